@@ -1,0 +1,40 @@
+#include "LogText.h"
+
+#include <algorithm>
+
+void LogText::Append(QChar c)
+{
+    if ((m_size & kChunkMask) == 0 && static_cast<std::size_t>(m_size >> kChunkBits) == m_chunks.size())
+        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkSize));
+    m_chunks[m_size >> kChunkBits][m_size & kChunkMask] = c.unicode();
+    ++m_size;
+}
+
+void LogText::Append(QStringView piece)
+{
+    for (QChar c : piece)
+        Append(c);
+}
+
+void LogText::Clear()
+{
+    m_chunks.clear();
+    m_size = 0;
+    ++m_generation;
+}
+
+QString LogText::Mid(qsizetype from, qsizetype count) const
+{
+    from = std::clamp<qsizetype>(from, 0, m_size);
+    count = std::clamp<qsizetype>(count, 0, m_size - from);
+    QString out;
+    out.reserve(count);
+    while (count > 0) {
+        const qsizetype inChunk = std::min(count, kChunkSize - (from & kChunkMask));
+        out.append(reinterpret_cast<const QChar*>(m_chunks[from >> kChunkBits].get() + (from & kChunkMask)),
+                   inChunk);
+        from += inChunk;
+        count -= inChunk;
+    }
+    return out;
+}

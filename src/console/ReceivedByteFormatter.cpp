@@ -1,0 +1,35 @@
+#include "ReceivedByteFormatter.h"
+
+#include "LogText.h"
+
+ReceivedByteFormatter::ReceivedByteFormatter() : m_decoder("GB18030")
+{
+}
+
+void ReceivedByteFormatter::AppendHex(LogText& log, std::uint8_t b)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    // A hexadecimal byte ends any character that was being put together.
+    if (m_midCharacter)
+        Reset();
+    log.Append(QChar(QLatin1Char(kDigits[b >> 4])));
+    log.Append(QChar(QLatin1Char(kDigits[b & 0x0F])));
+    log.Append(QChar(QLatin1Char(' ')));
+}
+
+void ReceivedByteFormatter::AppendCharacter(LogText& log, std::uint8_t b)
+{
+    const char byte = static_cast<char>(b);
+    const QString decoded = m_decoder.decode(QByteArrayView(&byte, 1));
+    m_midCharacter = decoded.isEmpty();
+    for (QChar c : decoded) {
+        if (c.unicode() != 0)
+            log.Append(c);
+    }
+}
+
+void ReceivedByteFormatter::Reset()
+{
+    m_decoder.resetState();
+    m_midCharacter = false;
+}

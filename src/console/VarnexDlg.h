@@ -1,0 +1,129 @@
+#pragma once
+// The console dialog: every control of the console, the command side, the
+// receive path, the port and the status polling.
+
+#include "CMSComm.h"
+#include "DialogBuilder.h"
+#include "LogText.h"
+#include "MessagePresenter.h"
+#include "PortDiscovery.h"
+#include "ReceivedByteFormatter.h"
+
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class LogPane;
+
+class CMainDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // `presenter` shows every message box; the console's own modal boxes
+    // when none is given.
+    explicit CMainDlg(QWidget* parent = nullptr, MessagePresenter* presenter = nullptr);
+    ~CMainDlg() override;
+
+    // Control access by id.
+    QWidget* GetDlgItem(int id) const;
+    QString GetDlgItemText(int id) const;
+    void SetDlgItemText(int id, const QString& text);
+
+    // Commands: each builds its frame and sends it, after its checks.
+    void OnRelease();
+    void OnGrab();
+    void OnGrabHold();
+    void OnSetOpening();
+    void OnReadOpening();
+    void OnSaveParams();
+    void OnEStop();
+    void OnZeroCal();
+
+    // Status polling.
+    void OnPoll();
+    void OnTimer(unsigned id);
+
+    // Port, receive path and log.
+    void OnOpenPort();
+    void OnCommEvent();
+    void OnClear();
+    void OnDisplay();
+
+    // Ending through the exit button.
+    void OnOK();
+
+    std::uint8_t GetBoardId();
+    void SendFrame(std::uint32_t count);
+    void FeedRxByte(std::uint8_t b);
+    void HandleResponse();
+
+    // State, for the tests and the benchmark to look at.
+    int boardId() const { return m_boardId; }
+    bool isPolling() const { return m_polling; }
+    bool isTimerRunning(int id) const;
+    const LogText& logText() const { return m_strLog; }
+    CMSComm& comm() { return m_comm; }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void OnInitDialog();
+    void UpdateData(bool saveAndValidate);
+    void RefreshLog();
+    void FillPortList();
+
+    void SendCommand(std::uint8_t code, std::initializer_list<int> payload);
+    void SendGrab(std::uint8_t code);
+    void SendStatusRequest();
+    bool ReadChecked(int id, int low, int high, const char* message, int* value);
+    void MessageBox(const QString& text);
+    void ShowBox(BoxStyle style, const QString& title, const QString& text);
+    void OnPortLost();
+
+    void SetTimer(int id, int periodMs);
+    void KillTimer(int id);
+
+    // Runs a handler; a refusal of the serial control ends it and is shown
+    // in a stop box.
+    template <typename Handler>
+    void Dispatch(Handler handler);
+
+    // Members, in the order the rest of the console knows them.
+    std::uint8_t m_txBuf[256];
+    bool m_portOpen = false;
+    int m_boardId = -1;  // no command sent yet: matches no address byte
+    QByteArray m_txBytes;
+    int m_rxBuf[256];
+    std::uint32_t m_rxLen = 0;
+    std::uint32_t m_txLen = 0;
+    std::uint8_t m_rxSum = 0;
+    bool m_displayOn = false;
+    bool m_polling = false;
+    LogPane* m_edtLog = nullptr;
+    QCheckBox* m_chkHex = nullptr;
+    QComboBox* m_cboPort = nullptr;
+    CMSComm m_comm;
+    LogText m_strLog;
+    QString m_strBoardId;
+    QIcon m_hIcon;
+
+    DialogControls m_controls;
+    QList<serial::PortEntry> m_listedPorts;
+    ReceivedByteFormatter m_formatter;
+    std::map<int, QBasicTimer> m_timers;
+    std::unique_ptr<MessagePresenter> m_ownPresenter;
+    MessagePresenter* m_presenter;
+};

@@ -1,0 +1,144 @@
+// The command side of the console: the board address, the eight command
+// buttons with their checks, and the building and sending of frames.
+
+#include "VarnexDlg.h"
+
+#include "ControlIds.h"
+#include "FieldNumber.h"
+#include "FrameCodec.h"
+
+#include <QThread>
+
+#include <cstring>
+
+using namespace protocol;
+
+namespace {
+
+// True while the broadcast warning has been shown and no other valid
+// address has been used since.
+bool s_broadcastWarned = false;
+
+constexpr char kSpeedMessage[] = "速度输入有误，请重新输入（有效数据范围：1至1000）!!!";
+constexpr char kForceMessage[] = "力控阈值输入有误，请重新输入（有效数据范围：0至1000）!!!";
+constexpr char kMaxMessage[] = "张口MAX输入有误，请重新输入（有效数据范围：-800至12600）!!!";
+constexpr char kMinMessage[] = "张口MIN输入有误，请重新输入（有效数据范围：-800至12600）!!!";
+constexpr char kMinNotBelowMaxMessage[] = "张口MIN超过MAX，请重新输入确保MAX值大于MIN值!!!";
+
+}  // namespace
+
+std::uint8_t CMainDlg::GetBoardId()
+{
+    const int value = ReadFieldNumber(GetDlgItemText(IDC_BOARD_ID).toStdString());
+    if (value < 1 || value > BOARD_ID_BROADCAST) {
+        // Corrected before the warning shows, so that a polling tick that
+        // comes while it is open finds a valid address and warns no more.
+        SetDlgItemText(IDC_BOARD_ID, QString::number(BOARD_ID_DEFAULT));
+        MessageBox(QStringLiteral("ID号输入异常，将使用默认值!!!"));
+        return BOARD_ID_DEFAULT;
+    }
+    if (value == BOARD_ID_BROADCAST) {
+        if (!s_broadcastWarned) {
+            // Set first: a tick during the warning must not warn again.
+            s_broadcastWarned = true;
+            MessageBox(QStringLiteral("将使用广播地址!!!"));
+        }
+        return BOARD_ID_BROADCAST;
+    }
+    s_broadcastWarned = false;
+    return static_cast<std::uint8_t>(value);
+}
+
+// The header goes in first and everything from the address on only after
+// GetBoardId has returned: a tick that sends its own frame while an address
+// warning is open then leaves this frame intact.
+void CMainDlg::SendCommand(std::uint8_t code, std::initializer_list<int> payload)
+{
+    m_txBuf[0] = kCommandHeader.first;
+    m_txBuf[1] = kCommandHeader.second;
+    m_boardId = GetBoardId();
+    WriteFrameBody(m_txBuf, static_cast<std::uint8_t>(m_boardId), code, payload);
+    SendFrame(std::uint32_t{m_txBuf[3]} + kFrameOverhead);
+}
+
+void CMainDlg::SendFrame(std::uint32_t count)
+{
+    m_txLen = count;
+    SealFrame(m_txBuf, count);
+    m_txBytes.resize(static_cast<qsizetype>(count));
+    std::memcpy(m_txBytes.data(), m_txBuf, count);
+    m_comm.SetOutput(m_txBytes);
+    // Keeps consecutive frames at least 2 ms apart on the line.
+    QThread::msleep(2);
+}
+
+bool CMainDlg::ReadChecked(int id, int low, int high, const char* message, int* value)
+{
+    *value = ReadFieldNumber(GetDlgItemText(id).toStdString());
+    if (*value >= low && *value <= high)
+        return true;
+    MessageBox(QString::fromUtf8(message));
+    return false;
+}
+
+void CMainDlg::OnRelease()
+{
+    int speed = 0;
+    if (ReadChecked(IDC_SPEED, 1, 1000, kSpeedMessage, &speed))
+        SendCommand(CMD_RELEASE, {speed});
+}
+
+// Both grabs read the force threshold first, while the frame carries the
+// speed first.
+void CMainDlg::SendGrab(std::uint8_t code)
+{
+    int force = 0;
+    int speed = 0;
+    if (ReadChecked(IDC_FORCE_LIMIT, 0, 1000, kForceMessage, &force)
+        && ReadChecked(IDC_SPEED, 1, 1000, kSpeedMessage, &speed))
+        SendCommand(code, {speed, force});
+}
+
+void CMainDlg::OnGrab()
+{
+    SendGrab(CMD_GRAB);
+}
+
+void CMainDlg::OnGrabHold()
+{
+    SendGrab(CMD_GRAB_HOLD);
+}
+
+void CMainDlg::OnSetOpening()
+{
+    int max = 0;
+    int min = 0;
+    if (!ReadChecked(IDC_OPEN_MAX, -3000, 13000, kMaxMessage, &max)
+        || !ReadChecked(IDC_OPEN_MIN, -3000, 13000, kMinMessage, &min))
+        return;
+    if (min >= max) {
+        MessageBox(QString::fromUtf8(kMinNotBelowMaxMessage));
+        return;
+    }
+    SendCommand(CMD_SET_OPENING, {max, min});
+}
+
+void CMainDlg::OnReadOpening()
+{
+    SendCommand(CMD_READ_OPENING, {});
+}
+
+void CMainDlg::OnSaveParams()
+{
+    SendCommand(CMD_SAVE_PARAMS, {});
+}
+
+void CMainDlg::OnEStop()
+{
+    SendCommand(CMD_ESTOP, {});
+}
+
+void CMainDlg::OnZeroCal()
+{
+    SendCommand(CMD_ZERO_CAL, {});
+}

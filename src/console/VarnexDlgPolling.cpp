@@ -1,0 +1,34 @@
+// Status polling: the poll button and the 200 ms ticks.
+
+#include "VarnexDlg.h"
+
+#include "ControlIds.h"
+#include "Protocol.h"
+
+void CMainDlg::SendStatusRequest()
+{
+    SendCommand(protocol::CMD_READ_STATUS, {});
+}
+
+// Each press asks for the status first; when that send is refused the press
+// ends there and polling stays as it was.
+void CMainDlg::OnPoll()
+{
+    SendStatusRequest();
+    if (!m_polling) {
+        m_polling = true;
+        SetTimer(TIMER_POLL, kPollPeriodMs);
+        SetDlgItemText(IDC_POLL, QStringLiteral("关闭周期状态"));
+    } else {
+        m_polling = false;
+        KillTimer(TIMER_POLL);
+        SetDlgItemText(IDC_POLL, QStringLiteral("打开周期状态"));
+    }
+}
+
+void CMainDlg::OnTimer(unsigned id)
+{
+    if (id != TIMER_POLL)
+        return;
+    SendStatusRequest();
+}

@@ -1,0 +1,95 @@
+// The receive path: assembling and decoding replies, and the traffic log.
+
+#include "VarnexDlg.h"
+
+#include "ControlIds.h"
+#include "FrameAssembler.h"
+#include "LogPane.h"
+#include "ResponseDecoder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+
+using namespace protocol;
+
+namespace {
+
+// The assembler's state and the entry that takes the next body byte. They
+// live for the whole run: a frame cut off when the port closes is continued
+// by the first bytes received after it opens again.
+int s_rxState = 0;
+int s_rxIndex = 0;
+
+}  // namespace
+
+void CMainDlg::FeedRxByte(std::uint8_t b)
+{
+    const FeedResult result =
+        FeedFrameByte(kResponseHeader, {s_rxState, s_rxIndex, m_rxBuf, m_rxLen, m_rxSum}, m_boardId, b);
+    if (result == FeedResult::FrameGood)
+        HandleResponse();
+}
+
+void CMainDlg::HandleResponse()
+{
+    const DecodedResponse response = DecodeResponse(m_rxBuf);
+    if (const auto* limits = std::get_if<OpeningLimits>(&response)) {
+        SetDlgItemText(IDC_OPEN_MAX, QString::number(limits->max));
+        SetDlgItemText(IDC_OPEN_MIN, QString::number(limits->min));
+    } else if (const auto* status = std::get_if<GripperStatus>(&response)) {
+        SetDlgItemText(IDC_OPENING, QString::number(status->opening));
+        SetDlgItemText(IDC_STRAIN, QString::number(status->strain));
+        SetDlgItemText(IDC_STRAIN_LIMIT, QString::number(status->strainThreshold));
+    }
+}
+
+void CMainDlg::OnCommEvent()
+{
+    const int event = m_comm.GetCommEvent();
+    if (event == CMSComm::comEventPortLost) {
+        OnPortLost();
+        return;
+    }
+    if (event != CMSComm::comEvReceive)
+        return;
+
+    // Every waiting byte, however many: none is left behind.
+    const QByteArray input = m_comm.GetInput();
+    for (const char c : input) {
+        const auto b = static_cast<std::uint8_t>(c);
+        FeedRxByte(b);
+        if (!m_displayOn)
+            continue;
+        if (m_chkHex->checkState() != Qt::Unchecked)
+            m_formatter.AppendHex(m_strLog, b);
+        else
+            m_formatter.AppendCharacter(m_strLog, b);
+        RefreshLog();
+    }
+}
+
+// The device under the open port went away. Polling is held, as when the
+// port is closed, so that no tick runs into the lost port, and the operator
+// is told once; 关闭串口 then closes the console's side, and the port can be
+// opened again once the device is back.
+void CMainDlg::OnPortLost()
+{
+    KillTimer(TIMER_POLL);
+    ShowBox(BoxStyle::Warning, QApplication::applicationName(),
+            QStringLiteral("串口连接已断开：%1\n\n周期状态已停止。请检查串口线或 USB 转串口适配器，"
+                           "然后按“关闭串口”，再重新打开串口。")
+                .arg(m_comm.GetLostDescription()));
+}
+
+void CMainDlg::OnClear()
+{
+    m_strLog.Clear();
+    m_formatter.Reset();
+    RefreshLog();
+}
+
+void CMainDlg::OnDisplay()
+{
+    m_displayOn = !m_displayOn;
+    SetDlgItemText(IDC_DISPLAY, m_displayOn ? QStringLiteral("显示屏蔽") : QStringLiteral("显示打开"));
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Turning a verified response frame into the values the console shows.
+
+#include "FrameAssembler.h"
+
+#include <cstdint>
+#include <variant>
+
+namespace protocol {
+
+struct OpeningLimits {
+    int max;
+    int min;
+};
+
+struct GripperStatus {
+    int opening;
+    int strain;
+    int strainThreshold;
+};
+
+using DecodedResponse = std::variant<std::monostate, OpeningLimits, GripperStatus>;
+
+int ReadSigned16(int low, int high);
+int ReadUnsigned16(int low, int high);
+
+// Reads the response code at entry 4 and the values after it. LEN is not
+// consulted: entries past a short frame's end hold what an earlier frame
+// left. An unknown code decodes to std::monostate.
+DecodedResponse DecodeResponse(const FrameBuffer& frame);
+
+}  // namespace protocol

@@ -1,0 +1,78 @@
+#pragma once
+// The serial communications control: one serial port behind a small set of
+// properties and one event, OnComm, raised when bytes are waiting.
+//
+// A property access that the control cannot carry out throws
+// serial::CommError; callers let it travel to the handler's dispatch
+// boundary, which reports it.
+
+#include "CommError.h"
+#include "LineSettings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+class CMSComm : public QObject {
+    Q_OBJECT
+
+public:
+    // Causes of OnComm, read through GetCommEvent().
+    static constexpr int comEvReceive = 2;
+    // The device went away while the port was open (an unplugged adapter,
+    // the far side of a pseudo-terminal closed); the port is closed.
+    static constexpr int comEventPortLost = 1100;
+
+    explicit CMSComm(QObject* parent = nullptr);
+    ~CMSComm() override;
+
+    // The device to open: a full path, or a name under /dev.
+    void SetCommPort(const QString& device);
+    QString GetCommPort() const;
+
+    bool GetPortOpen() const;
+    void SetPortOpen(bool open);
+
+    void SetSettings(const QString& settings);
+    QString GetSettings() const;
+
+    void SetInputMode(int mode);
+    void SetRThreshold(int threshold);
+    void SetInputLen(int length);
+
+    // Removes and returns the waiting bytes (at most InputLen of them, all
+    // of them when InputLen is 0).
+    QByteArray GetInput();
+    // Sends the bytes in order and pushes them to the device before
+    // returning.
+    void SetOutput(const QByteArray& bytes);
+
+    int GetCommEvent() const;
+    // During the comEventPortLost event: what happened to the device.
+    QString GetLostDescription() const;
+
+signals:
+    void OnComm();
+
+private:
+    void Open();
+    void Close();
+    void ApplySettings();
+    void RaiseEvent(int event);
+    void OnReadyRead();
+    void OnPortError(QSerialPort::SerialPortError error);
+    void MarkLost(const QString& reason);
+    QString DescribeOpenFailure() const;
+
+    QSerialPort m_port;
+    QString m_device;
+    QString m_settingsText;
+    serial::LineSettings m_settings;
+    int m_inputMode = 0;
+    int m_rThreshold = 0;
+    int m_inputLen = 0;
+    int m_commEvent = 0;
+    QString m_lostReason;  // set while the port is closed because its device went away
+    QByteArray m_keptInput;  // bytes read out of a port that was lost, not yet taken
+};

@@ -1,0 +1,25 @@
+#include "PortName.h"
+
+namespace serial {
+
+std::optional<QString> ResolvePortField(const QString& text, const QList<PortEntry>& listed)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return std::nullopt;
+    }
+    for (const PortEntry& entry : listed) {
+        if (entry.name == name)
+            return entry.location;
+    }
+    if (name.startsWith(QLatin1Char('/')))
+        return name;
+    if (name.contains(QLatin1Char('/')) || name == QLatin1String(".") || name == QLatin1String(".."))
+        return std::nullopt;
+    return QStringLiteral("/dev/") + name;
+}
+
+}  // namespace serial
