@@ -1,0 +1,37 @@
+#pragma once
+// The console dialog on a real pseudo-terminal, with its boxes recorded.
+
+#include "PtyPair.h"
+#include "RecordingPresenter.h"
+#include "VarnexDlg.h"
+
+#include <memory>
+
+class ConsoleHarness {
+public:
+    ConsoleHarness();
+
+    CMainDlg& dlg() { return *m_dlg; }
+    PtyPair& pty() { return m_pty; }
+    RecordingPresenter& boxes() { return m_boxes; }
+
+    void Click(int id);
+    void SetText(int id, const QString& text);
+    QString Text(int id) const;
+
+    // Types the pty's path into the port field and presses 打开串口.
+    void OpenPort();
+    // Plays bytes from the board and lets the console take them.
+    void Receive(const QByteArray& bytes);
+    // Lets the event loop run until every byte written has been taken.
+    void Settle(int ms = 30);
+    // Ends any frame the assembler may be part-way through.
+    void ResyncAssembler();
+
+private:
+    RecordingPresenter m_boxes;
+    PtyPair m_pty;
+    std::unique_ptr<CMainDlg> m_dlg;
+};
+
+QByteArray Bytes(std::initializer_list<int> values);

@@ -1,0 +1,86 @@
+#include "PtyPair.h"
+
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+PtyPair::PtyPair()
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+    termios raw{};
+    ::tcgetattr(m_slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(m_slave, TCSANOW, &raw);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_slavePath = QString::fromLocal8Bit(name);
+}
+
+PtyPair::~PtyPair()
+{
+    CloseMaster();
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+QByteArray PtyPair::Read(int count, int timeoutMs)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < timeoutMs) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0)
+            continue;
+        char buf[4096];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n > 0)
+            got.append(buf, n);
+    }
+    return got;
+}
+
+QByteArray PtyPair::Drain(int quietMs)
+{
+    QByteArray got;
+    for (;;) {
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, quietMs) <= 0)
+            return got;
+        char buf[4096];
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            return got;
+        got.append(buf, n);
+    }
+}
+
+void PtyPair::Write(const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, bytes.size() - done);
+        if (n > 0) {
+            done += n;
+        } else if (errno == EAGAIN) {
+            pollfd p{m_master, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else {
+            throw std::runtime_error("write to pty master failed");
+        }
+    }
+}
+
+void PtyPair::CloseMaster()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A real pseudo-terminal for tests: the console opens the slave side by its
+// path, the test plays the device on the master side.
+
+#include <QByteArray>
+#include <QString>
+
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    QString slavePath() const { return m_slavePath; }
+
+    // Bytes the console wrote: waits up to `timeoutMs` for `count` bytes.
+    QByteArray Read(int count, int timeoutMs = 1000);
+    // Everything that arrives within `quietMs`.
+    QByteArray Drain(int quietMs = 50);
+    // Plays bytes from the device.
+    void Write(const QByteArray& bytes);
+    // The device goes away: the master side closes.
+    void CloseMaster();
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+};

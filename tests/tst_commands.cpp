@@ -1,0 +1,287 @@
+// The command buttons over a real pseudo-terminal: the frames that reach
+// the line, the checks on the fields with their messages, and the board
+// address rules.
+
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "vectors/ExampleFrames.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kSpeedMessage = QStringLiteral("速度输入有误，请重新输入（有效数据范围：1至1000）!!!");
+const QString kForceMessage = QStringLiteral("力控阈值输入有误，请重新输入（有效数据范围：0至1000）!!!");
+const QString kMaxMessage = QStringLiteral("张口MAX输入有误，请重新输入（有效数据范围：-800至12600）!!!");
+const QString kMinMessage = QStringLiteral("张口MIN输入有误，请重新输入（有效数据范围：-800至12600）!!!");
+const QString kMinMaxMessage = QStringLiteral("张口MIN超过MAX，请重新输入确保MAX值大于MIN值!!!");
+const QString kInvalidId = QStringLiteral("ID号输入异常，将使用默认值!!!");
+const QString kBroadcast = QStringLiteral("将使用广播地址!!!");
+
+QByteArray ExampleFrame(const char* name)
+{
+    for (const auto& example : vectors::CommandExamples()) {
+        if (qstrcmp(example.name, name) == 0)
+            return QByteArray(reinterpret_cast<const char*>(example.frame.data()),
+                              static_cast<qsizetype>(example.frame.size()));
+    }
+    qFatal("no example frame %s", name);
+}
+
+struct Fields {
+    QString speed = QStringLiteral("500");
+    QString force = QStringLiteral("200");
+    QString max;
+    QString min;
+    QString board = QStringLiteral("1");
+};
+
+void Fill(ConsoleHarness& h, const Fields& f)
+{
+    h.SetText(IDC_SPEED, f.speed);
+    h.SetText(IDC_FORCE_LIMIT, f.force);
+    h.SetText(IDC_OPEN_MAX, f.max);
+    h.SetText(IDC_OPEN_MIN, f.min);
+    h.SetText(IDC_BOARD_ID, f.board);
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buttonsSendTheExampleFrames_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("read opening") << int(IDC_READ_OPENING) << "" << "" << "1" << ExampleFrame("read opening");
+        QTest::newRow("save params") << int(IDC_SAVE_PARAMS) << "" << "" << "1" << ExampleFrame("save params");
+        QTest::newRow("zero cal") << int(IDC_ZERO_CAL) << "" << "" << "1" << ExampleFrame("zero cal");
+        QTest::newRow("release: checksum keeps the low byte")
+            << int(IDC_RELEASE) << "" << "" << "1" << ExampleFrame("release 500");
+        QTest::newRow("grab: force high byte 00 is sent")
+            << int(IDC_GRAB) << "" << "" << "1" << ExampleFrame("grab 500/200");
+        QTest::newRow("grab hold") << int(IDC_GRAB_HOLD) << "" << "" << "1" << ExampleFrame("grab hold 500/200");
+        QTest::newRow("set opening") << int(IDC_SET_OPENING) << "1000" << "-800" << "1"
+                                     << ExampleFrame("set opening 1000/-800");
+        QTest::newRow("set opening at the accepted bounds")
+            << int(IDC_SET_OPENING) << "13000" << "-3000" << "1" << ExampleFrame("set opening 13000/-3000");
+        QTest::newRow("estop to the broadcast address")
+            << int(IDC_ESTOP) << "" << "" << "255" << ExampleFrame("estop broadcast");
+    }
+    void buttonsSendTheExampleFrames()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, max);
+        QFETCH(QString, min);
+        QFETCH(QString, board);
+        QFETCH(QByteArray, frame);
+        ConsoleHarness h;
+        h.OpenPort();
+        Fill(h, {QStringLiteral("500"), QStringLiteral("200"), max, min, board});
+        h.Click(button);
+        QCOMPARE(h.pty().Read(frame.size()), frame);
+        QCOMPARE(h.pty().Drain(), QByteArray());
+        QCOMPARE(h.dlg().boardId(), board.toInt());
+        // Leave the broadcast warning armed for the next case.
+        h.SetText(IDC_BOARD_ID, QStringLiteral("1"));
+        h.Click(IDC_SAVE_PARAMS);
+    }
+
+    void pollButtonSendsAStatusRequestOnEveryPress()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        h.Click(IDC_POLL);
+        const QByteArray status = ExampleFrame("read status");
+        QCOMPARE(h.pty().Read(2 * status.size()), status + status);
+        QVERIFY(!h.dlg().isPolling());
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
+    }
+
+    void shortFrameAfterALongOneIsStillSixBytes()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_GRAB);
+        QCOMPARE(h.pty().Read(10), ExampleFrame("grab 500/200"));
+        h.Click(IDC_READ_OPENING);
+        QCOMPARE(h.pty().Read(6), ExampleFrame("read opening"));
+        QCOMPARE(h.pty().Drain(), QByteArray());
+    }
+
+    // Each row: the button, the field texts, the one message expected (empty
+    // when the command goes out) and the frame on the line (empty when
+    // nothing is sent).
+    void checksFieldsInTheirOrder_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("force");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("frame");
+
+        const QByteArray none;
+        QTest::newRow("speed 1 accepted") << int(IDC_RELEASE) << "1" << "" << "" << "" << "1" << ""
+                                          << Bytes({0xEB, 0x90, 1, 3, 0x11, 1, 0, 0x16});
+        QTest::newRow("speed 1000 accepted") << int(IDC_RELEASE) << "1000" << "" << "" << "" << "1" << ""
+                                             << Bytes({0xEB, 0x90, 1, 3, 0x11, 0xE8, 0x03, 0x00});
+        QTest::newRow("speed 0") << int(IDC_RELEASE) << "0" << "" << "" << "" << "1" << kSpeedMessage << none;
+        QTest::newRow("speed 1001") << int(IDC_RELEASE) << "1001" << "" << "" << "" << "1" << kSpeedMessage << none;
+        QTest::newRow("speed -5") << int(IDC_RELEASE) << "-5" << "" << "" << "" << "1" << kSpeedMessage << none;
+        QTest::newRow("speed empty") << int(IDC_RELEASE) << "" << "" << "" << "" << "1" << kSpeedMessage << none;
+        QTest::newRow("speed beyond 32 bits does not wrap")
+            << int(IDC_RELEASE) << "99999999999" << "" << "" << "" << "1" << kSpeedMessage << none;
+        QTest::newRow("speed 4294967796 does not wrap to 500")
+            << int(IDC_RELEASE) << "4294967796" << "" << "" << "" << "1" << kSpeedMessage << none;
+        QTest::newRow("speed 500rpm reads 500") << int(IDC_RELEASE) << "500rpm" << "" << "" << "" << "1" << ""
+                                                << ExampleFrame("release 500");
+        QTest::newRow("force abc reads 0 and is sent")
+            << int(IDC_GRAB) << "500" << "abc" << "" << "" << "1" << ""
+            << Bytes({0xEB, 0x90, 1, 5, 0x10, 0xF4, 0x01, 0, 0, 0x0B});
+        QTest::newRow("force 1000 accepted") << int(IDC_GRAB_HOLD) << "500" << "1000" << "" << "" << "1" << ""
+                                             << Bytes({0xEB, 0x90, 1, 5, 0x18, 0xF4, 0x01, 0xE8, 0x03, 0xFE});
+        QTest::newRow("force -1") << int(IDC_GRAB) << "500" << "-1" << "" << "" << "1" << kForceMessage << none;
+        QTest::newRow("force 1001") << int(IDC_GRAB_HOLD) << "500" << "1001" << "" << "" << "1" << kForceMessage
+                                    << none;
+        QTest::newRow("both grab fields bad: only force")
+            << int(IDC_GRAB) << "0" << "2000" << "" << "" << "1" << kForceMessage << none;
+        QTest::newRow("grab with a bad speed") << int(IDC_GRAB) << "0" << "200" << "" << "" << "1" << kSpeedMessage
+                                               << none;
+        QTest::newRow("MAX -3001") << int(IDC_SET_OPENING) << "" << "" << "-3001" << "0" << "1" << kMaxMessage
+                                   << none;
+        QTest::newRow("MAX bad: MIN never read")
+            << int(IDC_SET_OPENING) << "" << "" << "13001" << "99999" << "1" << kMaxMessage << none;
+        QTest::newRow("MIN 13001") << int(IDC_SET_OPENING) << "" << "" << "100" << "13001" << "1" << kMinMessage
+                                   << none;
+        QTest::newRow("MIN equal to MAX") << int(IDC_SET_OPENING) << "" << "" << "500" << "500" << "1"
+                                          << kMinMaxMessage << none;
+        QTest::newRow("both empty read 0 and 0") << int(IDC_SET_OPENING) << "" << "" << "" << "" << "1"
+                                                 << kMinMaxMessage << none;
+        QTest::newRow("MAX 100, MIN -100") << int(IDC_SET_OPENING) << "" << "" << "100" << "-100" << "1" << ""
+                                           << Bytes({0xEB, 0x90, 1, 5, 0x12, 100, 0, 0x9C, 0xFF, 0x17});
+        QTest::newRow("rejected value with a bad board field")
+            << int(IDC_RELEASE) << "0" << "" << "" << "" << "abc" << kSpeedMessage << none;
+    }
+    void checksFieldsInTheirOrder()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, speed);
+        QFETCH(QString, force);
+        QFETCH(QString, max);
+        QFETCH(QString, min);
+        QFETCH(QString, board);
+        QFETCH(QString, message);
+        QFETCH(QByteArray, frame);
+
+        ConsoleHarness h;
+        h.OpenPort();
+        Fill(h, {speed, force, max, min, board});
+        h.Click(button);
+
+        QCOMPARE(h.boxes().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(h.pty().Drain(), frame);
+        if (frame.isEmpty()) {
+            // Nothing was built: no address was taken and the fields keep
+            // what the operator typed.
+            QCOMPARE(h.dlg().boardId(), -1);
+            QCOMPARE(h.Text(IDC_BOARD_ID), board);
+            QCOMPARE(h.Text(IDC_SPEED), speed);
+        }
+    }
+
+    void invalidAddressesFallBackToBoardOne_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("empty") << "";
+        QTest::newRow("0") << "0";
+        QTest::newRow("-1") << "-1";
+        QTest::newRow("256") << "256";
+        QTest::newRow("abc") << "abc";
+        QTest::newRow("beyond 32 bits") << "4294967297";
+    }
+    void invalidAddressesFallBackToBoardOne()
+    {
+        QFETCH(QString, entry);
+        ConsoleHarness h;
+        h.OpenPort();
+        h.SetText(IDC_BOARD_ID, entry);
+        h.Click(IDC_ESTOP);
+        QCOMPARE(h.boxes().texts(), QStringList{kInvalidId});
+        QCOMPARE(h.Text(IDC_BOARD_ID), QStringLiteral("1"));
+        QCOMPARE(h.pty().Read(6), Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18}));
+        QCOMPARE(h.dlg().boardId(), 1);
+    }
+
+    void broadcastWarnsOnceUntilAnotherBoardIsAddressed()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        const auto send = [&h](const QString& board) {
+            h.SetText(IDC_BOARD_ID, board);
+            h.boxes().shown.clear();
+            h.Click(IDC_ESTOP);
+            h.pty().Drain(5);
+            return h.boxes().texts();
+        };
+        QCOMPARE(send("7"), QStringList());
+        QCOMPARE(send("255"), QStringList{kBroadcast});
+        QCOMPARE(send("255"), QStringList());
+        // An invalid entry uses board 1 but does not re-arm the warning.
+        QCOMPARE(send("abc"), QStringList{kInvalidId});
+        QCOMPARE(send("255"), QStringList());
+        QCOMPARE(send("7"), QStringList());
+        QCOMPARE(send("+255"), QStringList{kBroadcast});
+        QCOMPARE(h.dlg().boardId(), 255);
+        QCOMPARE(send("7"), QStringList());
+        QCOMPARE(send(" 255"), QStringList{kBroadcast});
+        QCOMPARE(send("  12abc"), QStringList());
+        QCOMPARE(h.dlg().boardId(), 12);
+        QCOMPARE(h.Text(IDC_BOARD_ID), QStringLiteral("  12abc"));
+    }
+
+    void tickDuringTheInvalidAddressWarningAddsNoSecondWarning()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        h.SetText(IDC_BOARD_ID, QStringLiteral("abc"));
+        // The operator reads the warning for a while; ticks go on meanwhile.
+        h.boxes().whileOpen = [] { QTest::qWait(650); };
+        h.Click(IDC_ESTOP);
+        h.boxes().whileOpen = nullptr;
+        QCOMPARE(h.boxes().texts(), QStringList{kInvalidId});
+        const QByteArray sent = h.pty().Drain();
+        // Status requests went out during the warning, then the stop, all
+        // addressed to board 1 and each frame intact.
+        const QByteArray status = ExampleFrame("read status");
+        QVERIFY2(sent.count(status) >= 3, sent.toHex(' ').constData());
+        QVERIFY(sent.contains(Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18})));
+        QCOMPARE(sent.size() % 6, 0);
+        h.Click(IDC_POLL);
+    }
+
+    void commandWhileThePortIsClosedIsRefusedPlainly()
+    {
+        ConsoleHarness h;
+        h.Click(IDC_GRAB);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].text, QStringLiteral("Operation valid only when the port is open"));
+        // A refused poll press leaves polling off.
+        h.Click(IDC_POLL);
+        QVERIFY(!h.dlg().isPolling());
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "tst_commands.moc"
