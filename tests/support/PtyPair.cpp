@@ -1,5 +1,6 @@
 #include "PtyPair.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cerrno>
@@ -70,8 +71,8 @@ void PtyPair::Write(const QByteArray& bytes)
         if (n > 0) {
             done += n;
         } else if (errno == EAGAIN) {
-            pollfd p{m_master, POLLOUT, 0};
-            ::poll(&p, 1, 100);
+            // The console has not taken what is there yet: let it.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         } else {
             throw std::runtime_error("write to pty master failed");
         }

@@ -18,7 +18,8 @@ public:
     QByteArray Read(int count, int timeoutMs = 1000);
     // Everything that arrives within `quietMs`.
     QByteArray Drain(int quietMs = 50);
-    // Plays bytes from the device.
+    // Plays bytes from the device; while the pty is full, the event loop
+    // runs so that the console can take them.
     void Write(const QByteArray& bytes);
     // The device goes away: the master side closes.
     void CloseMaster();

@@ -1,0 +1,195 @@
+// Finding, opening and closing the port, and the status polling that the
+// port's closing holds.
+
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "NaturalOrder.h"
+#include "PortName.h"
+#include "PublishedPorts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kStatusRequest = Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16});
+
+}  // namespace
+
+class PortPollingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void portNamesSortAsPeopleReadThem()
+    {
+        std::vector<std::string> names{"ttyS10", "ttyUSB0", "ttyS2", "ttyACM1", "ttyS1", "ttyS02"};
+        std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return serial::NaturalLess(a, b); });
+        QCOMPARE(names, (std::vector<std::string>{"ttyACM1", "ttyS1", "ttyS02", "ttyS2", "ttyS10", "ttyUSB0"}));
+    }
+
+    void portFieldTextNamesADevice_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("device");  // empty: names no port
+        QTest::newRow("listed name") << "ttySIM1" << "/run/x/ttySIM1";
+        QTest::newRow("plain name") << "ttyUSB0" << "/dev/ttyUSB0";
+        QTest::newRow("full path") << "/dev/pts/4" << "/dev/pts/4";
+        QTest::newRow("blanks around") << "  ttyUSB0 " << "/dev/ttyUSB0";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks only") << "   " << "";
+        QTest::newRow("relative path") << "../etc/passwd" << "";
+        QTest::newRow("dot dot") << ".." << "";
+        QTest::newRow("control character") << "tty\nUSB0" << "";
+    }
+    void portFieldTextNamesADevice()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, device);
+        const QList<serial::PortEntry> listed{{QStringLiteral("ttySIM1"), QStringLiteral("/run/x/ttySIM1")}};
+        QCOMPARE(serial::ResolvePortField(text, listed).value_or(QString()), device);
+    }
+
+    void publishedPortIsListedAndOpens()
+    {
+        PtyPair pty;
+        std::string error;
+        QVERIFY2(serial::EnsurePublishedPortsFolder(&error), error.c_str());
+        const QString link = QString::fromStdString(serial::PublishedPortsFolder()) + QStringLiteral("/ttySIM7");
+        QFile::remove(link);
+        QVERIFY(QFile::link(pty.slavePath(), link));
+
+        ConsoleHarness h;
+        auto* ports = qobject_cast<QComboBox*>(h.dlg().GetDlgItem(IDC_PORT));
+        QVERIFY(ports->findText(QStringLiteral("ttySIM7")) >= 0);
+        h.SetText(IDC_PORT, QStringLiteral("ttySIM7"));
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
+        h.Click(IDC_READ_OPENING);
+        QCOMPARE(pty.Read(6), Bytes({0xEB, 0x90, 0x01, 0x01, 0x13, 0x15}));
+        QFile::remove(link);
+    }
+
+    void toggleOpensAndClosesThePort()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        QVERIFY(h.dlg().comm().GetPortOpen());
+        QCOMPARE(h.dlg().comm().GetSettings(), QStringLiteral("115200,n,8,1"));
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QVERIFY(!h.dlg().comm().GetPortOpen());
+        h.OpenPort();
+        QVERIFY(h.dlg().comm().GetPortOpen());
+        QVERIFY(h.boxes().shown.isEmpty());
+    }
+
+    void refusedOpeningShowsTheReasonAndKeepsTheToggle_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("reasonContains");
+        QTest::newRow("no such device") << "/dev/ttyVARNEX404" << int(BoxStyle::Stop) << "No such file or directory";
+        QTest::newRow("not a serial device") << "/dev/null" << int(BoxStyle::Stop) << "/dev/null";
+        QTest::newRow("names no port") << "" << int(BoxStyle::Notice) << "/dev/ttyUSB0";
+    }
+    void refusedOpeningShowsTheReasonAndKeepsTheToggle()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, style);
+        QFETCH(QString, reasonContains);
+        ConsoleHarness h;
+        h.SetText(IDC_PORT, field);
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QCOMPARE(int(h.boxes().shown[0].style), style);
+        QVERIFY2(h.boxes().shown[0].text.contains(reasonContains), qPrintable(h.boxes().shown[0].text));
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QVERIFY(!h.dlg().comm().GetPortOpen());
+    }
+
+    void portHeldByAnotherProgramIsRefused()
+    {
+        ConsoleHarness holder;
+        holder.OpenPort();
+        ConsoleHarness h;
+        h.SetText(IDC_PORT, holder.pty().slavePath());
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QVERIFY2(h.boxes().shown[0].text.startsWith(holder.pty().slavePath()), qPrintable(h.boxes().shown[0].text));
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+    }
+
+    void pollingSendsARequestEveryTick()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("关闭周期状态"));
+        QTest::qWait(1050);
+        h.Click(IDC_POLL);
+        const QByteArray sent = h.pty().Drain();
+        // One at each press and one about every 200 ms between them.
+        QVERIFY2(sent.count(kStatusRequest) >= 5 && sent.count(kStatusRequest) <= 8, qPrintable(sent.toHex(' ')));
+        QCOMPARE(sent.size() % kStatusRequest.size(), 0);
+    }
+
+    void timerIdOtherThanOneSendsNothing()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.dlg().OnTimer(2);
+        QCOMPARE(h.pty().Drain(), QByteArray());
+        h.dlg().OnTimer(TIMER_POLL);
+        QCOMPARE(h.pty().Drain(), kStatusRequest);
+    }
+
+    void closingThePortHoldsPolling()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        h.Click(IDC_OPEN_PORT);
+        QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("关闭周期状态"));
+        h.OpenPort();
+        h.pty().Drain();
+        QTest::qWait(450);
+        QCOMPARE(h.pty().Drain(), QByteArray());
+
+        // The next press asks once and switches polling off; the one after
+        // switches it on again.
+        h.Click(IDC_POLL);
+        QCOMPARE(h.pty().Drain(), kStatusRequest);
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
+        QVERIFY(!h.dlg().isPolling());
+        h.Click(IDC_POLL);
+        QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
+        h.Click(IDC_POLL);
+    }
+
+    void changingTheBoardWhilePollingMovesTheNextTick()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
+        h.Click(IDC_POLL);
+        h.SetText(IDC_BOARD_ID, QStringLiteral("255"));
+        QTest::qWait(650);
+        h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
+        h.Click(IDC_POLL);
+        QCOMPARE(h.boxes().texts(), QStringList{QStringLiteral("将使用广播地址!!!")});
+        const QByteArray sent = h.pty().Drain();
+        QVERIFY(sent.contains(Bytes({0xEB, 0x90, 0xFF, 0x01, 0x14, 0x14})));
+        QVERIFY(sent.startsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));
+        QVERIFY(sent.endsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));
+    }
+};
+
+QTEST_MAIN(PortPollingTest)
+#include "tst_port_polling.moc"

@@ -1,0 +1,217 @@
+// Replies from the board over a real pseudo-terminal: assembled, checked,
+// decoded into the fields, and shown in the traffic log.
+
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "LogPane.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QByteArray kLimits = Bytes({0xEE, 0x16, 0x01, 0x05, 0x13, 0xE8, 0x03, 0xE0, 0xFC, 0xE0});
+const QByteArray kStatus = Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4, 0x01, 0x00, 0x08, 0xB8, 0x0B, 0xDC});
+
+// Sends one command to each board in turn, so that the last one's address
+// is the one replies must carry.
+void AddressBoards(ConsoleHarness& h, const QStringList& boards)
+{
+    for (const QString& board : boards) {
+        h.SetText(IDC_BOARD_ID, board);
+        h.Click(IDC_READ_OPENING);
+    }
+    h.pty().Drain(5);
+}
+
+QCheckBox* HexBox(ConsoleHarness& h)
+{
+    return qobject_cast<QCheckBox*>(h.dlg().GetDlgItem(IDC_HEX_DISPLAY));
+}
+
+}  // namespace
+
+class ReceiveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_h = std::make_unique<ConsoleHarness>();
+        m_h->ResyncAssembler();
+        m_h->OpenPort();
+    }
+    void cleanup() { m_h.reset(); }
+
+    void streamsLeaveTheirValuesInTheFields_data()
+    {
+        QTest::addColumn<QStringList>("boards");
+        QTest::addColumn<QList<QByteArray>>("events");
+        QTest::addColumn<QStringList>("fields");  // MAX, MIN, opening, strain, strain threshold
+
+        const QStringList limitsOnly{"1000", "-800", "", "", ""};
+        const QStringList nothing{"", "", "", "", ""};
+        QTest::newRow("split across events") << QStringList{"1"}
+                                             << QList<QByteArray>{kLimits.left(2), kLimits.mid(2, 5), kLimits.mid(7)}
+                                             << limitsOnly;
+        QTest::newRow("EE EE 16 ...") << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE}) + kLimits} << limitsOnly;
+        QTest::newRow("foreign address then a good frame")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x02}) + kLimits} << limitsOnly;
+        QTest::newRow("EE and 16 inside the body")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x05, 0x13, 0xEE, 0x16, 0x16, 0xEE, 0x21})}
+            << QStringList{"5870", "-4586", "", "", ""};
+        QTest::newRow("LEN 0: its checksum is read as the code")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x00, 0x01})} << nothing;
+        QTest::newRow("status without data reads what the buffer holds")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x01, 0x14, 0x16})}
+            << QStringList{"", "", "22", "0", "0"};
+        QTest::newRow("two frames back to back")
+            << QStringList{"1"} << QList<QByteArray>{kLimits + kStatus} << QStringList{"1000", "-800", "500", "2048", "3000"};
+        QTest::newRow("wrong checksum") << QStringList{"1"} << QList<QByteArray>{kLimits.left(9) + Bytes({0xE1})}
+                                        << nothing;
+        QTest::newRow("reply to an earlier command's address")
+            << QStringList{"1", "2"} << QList<QByteArray>{kLimits} << nothing;
+        QTest::newRow("same reply once the address is back")
+            << QStringList{"2", "1"} << QList<QByteArray>{kLimits} << limitsOnly;
+        QTest::newRow("LEN 252 is dropped; the frame behind it is taken")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 252}) + kStatus}
+            << QStringList{"", "", "500", "2048", "3000"};
+        QTest::newRow("opening limits reply (0x15)")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x05, 0x15, 0xE8, 0x03, 0xE0, 0xFC, 0xE2})}
+            << limitsOnly;
+        QTest::newRow("unknown code changes nothing")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x05, 0x11, 0xE8, 0x03, 0xE0, 0xFC, 0xE0})}
+            << nothing;
+        QTest::newRow("broadcast replies carry FF")
+            << QStringList{"255"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0xFF, 0x05, 0x13, 0xE8, 0x03, 0xE0, 0xFC, 0xDE})}
+            << limitsOnly;
+    }
+    void streamsLeaveTheirValuesInTheFields()
+    {
+        QFETCH(QStringList, boards);
+        QFETCH(QList<QByteArray>, events);
+        QFETCH(QStringList, fields);
+        AddressBoards(*m_h, boards);
+        for (const QByteArray& event : events)
+            m_h->Receive(event);
+        const QStringList shown{m_h->Text(IDC_OPEN_MAX), m_h->Text(IDC_OPEN_MIN), m_h->Text(IDC_OPENING),
+                                m_h->Text(IDC_STRAIN), m_h->Text(IDC_STRAIN_LIMIT)};
+        QCOMPARE(shown, fields);
+        // Leave the broadcast warning armed for the next row.
+        AddressBoards(*m_h, {"1"});
+    }
+
+    void noReplyIsTakenBeforeTheFirstCommand()
+    {
+        m_h->Receive(kLimits);
+        QCOMPARE(m_h->Text(IDC_OPEN_MAX), QString());
+    }
+
+    void hexLogShowsEachByteAsTwoDigitsAndABlank()
+    {
+        m_h->Click(IDC_DISPLAY);
+        QCOMPARE(m_h->Text(IDC_DISPLAY), QStringLiteral("显示屏蔽"));
+        HexBox(*m_h)->setChecked(true);
+        m_h->Receive(Bytes({0xEE, 0x16, 0x01, 0x0A, 0x00}));
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QStringLiteral("EE 16 01 0A 00 "));
+    }
+
+    void characterLogShowsCharactersAndSkipsZeroBytes()
+    {
+        m_h->Click(IDC_DISPLAY);
+        m_h->Receive(Bytes({0x41, 0x00, 0x42}));
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QStringLiteral("AB"));
+        // A GB18030 character whose two bytes arrive in two events.
+        m_h->Receive(Bytes({0xC4}));
+        m_h->Receive(Bytes({0xE3}));
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QStringLiteral("AB你"));
+    }
+
+    void switchingToHexInsideAnEventChangesTheFormFromTheNextByte()
+    {
+        AddressBoards(*m_h, {"1"});
+        m_h->Click(IDC_DISPLAY);
+        // The operator ticks the box at the moment the reply is decoded:
+        // that byte and the ones after it are logged in hexadecimal.
+        auto* max = qobject_cast<QLineEdit*>(m_h->dlg().GetDlgItem(IDC_OPEN_MAX));
+        connect(max, &QLineEdit::textChanged, this, [this] { HexBox(*m_h)->setChecked(true); });
+        m_h->Receive(Bytes({0x41, 0x42}) + kLimits + Bytes({0x43}));
+        const QString log = m_h->Text(IDC_RX_LOG);
+        QVERIFY2(log.startsWith(QStringLiteral("AB")), qPrintable(log));
+        QVERIFY2(log.endsWith(QStringLiteral("E0 43 ")), qPrintable(log));
+        QCOMPARE(log.count(QLatin1Char(' ')), 2);
+    }
+
+    void displayOffStillDecodesAndLogsNothing()
+    {
+        AddressBoards(*m_h, {"1"});
+        m_h->Receive(kStatus);
+        QCOMPARE(m_h->Text(IDC_OPENING), QStringLiteral("500"));
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QString());
+
+        m_h->Click(IDC_DISPLAY);
+        m_h->Click(IDC_DISPLAY);
+        QCOMPARE(m_h->Text(IDC_DISPLAY), QStringLiteral("显示打开"));
+        m_h->Receive(kStatus);
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QString());
+    }
+
+    void clearEmptiesTheLogAndLaterBytesStartAfresh()
+    {
+        m_h->Click(IDC_DISPLAY);
+        HexBox(*m_h)->setChecked(true);
+        m_h->Receive(Bytes({0x01, 0x02}));
+        m_h->Click(IDC_CLEAR);
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QString());
+        m_h->Receive(Bytes({0x03}));
+        QCOMPARE(m_h->Text(IDC_RX_LOG), QStringLiteral("03 "));
+    }
+
+    void refreshReplacesWhatTheOperatorTypedButNotTheBoardNumber()
+    {
+        m_h->Click(IDC_DISPLAY);
+        HexBox(*m_h)->setChecked(true);
+        m_h->Receive(Bytes({0x01}));
+        m_h->SetText(IDC_BOARD_ID, QStringLiteral("7"));
+        auto* pane = qobject_cast<LogPane*>(m_h->dlg().GetDlgItem(IDC_RX_LOG));
+        pane->setFocus();
+        QTest::keyClicks(pane, QStringLiteral("typed"));
+        QCOMPARE(pane->text(), QStringLiteral("typed01 "));
+        m_h->Receive(Bytes({0x02}));
+        QCOMPARE(pane->text(), QStringLiteral("01 02 "));
+        QCOMPARE(m_h->Text(IDC_BOARD_ID), QStringLiteral("7"));
+    }
+
+    void aLargeReadIsTakenWhole()
+    {
+        AddressBoards(*m_h, {"1"});
+        m_h->Click(IDC_DISPLAY);
+        HexBox(*m_h)->setChecked(true);
+        QByteArray flood(20000, '\x00');
+        flood.append(kStatus);
+        m_h->pty().Write(flood);
+        QTRY_COMPARE_WITH_TIMEOUT(m_h->dlg().logText().size(), qsizetype{3 * flood.size()}, 5000);
+        QCOMPARE(m_h->Text(IDC_OPENING), QStringLiteral("500"));
+    }
+
+    void bytesSentBeforeTheOpeningAreNeverTaken()
+    {
+        ConsoleHarness h;
+        h.Click(IDC_DISPLAY);
+        AddressBoards(h, {});
+        h.pty().Write(Bytes({0x41, 0x42}));
+        QTest::qWait(20);
+        h.OpenPort();
+        h.Settle(50);
+        QCOMPARE(h.Text(IDC_RX_LOG), QString());
+        h.Receive(Bytes({0x43}));
+        QCOMPARE(h.Text(IDC_RX_LOG), QStringLiteral("C"));
+    }
+
+private:
+    std::unique_ptr<ConsoleHarness> m_h;
+};
+
+QTEST_MAIN(ReceiveTest)
+#include "tst_receive.moc"
