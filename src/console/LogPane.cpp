@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QMetaObject>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -15,6 +14,7 @@
 namespace {
 
 constexpr int kMargin = 2;
+constexpr qint64 kFrameMs = 16;
 
 bool IsDrawn(QChar c)
 {
@@ -31,7 +31,9 @@ LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    m_asciiWidths.fill(-1);
+    MeasureFont();
+    m_layoutTimer.setSingleShot(true);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &LogPane::ApplyLayout);
 }
 
 void LogPane::SetLog(const LogText* log)
@@ -43,7 +45,8 @@ void LogPane::SetLog(const LogText* log)
         m_fullLayoutNeeded = true;
     }
     m_caret = m_anchor = 0;
-    verticalScrollBar()->setValue(0);
+    if (verticalScrollBar()->value() != 0)
+        verticalScrollBar()->setValue(0);
     ScheduleLayout();
 }
 
@@ -56,6 +59,13 @@ qsizetype LogPane::lineCount()
 {
     ApplyLayout();
     return static_cast<qsizetype>(m_lineStarts.size());
+}
+
+QString LogPane::lineText(qsizetype line)
+{
+    ApplyLayout();
+    const auto index = static_cast<std::size_t>(line);
+    return TextMid(m_lineStarts[index], LineEnd(index) - m_lineStarts[index]);
 }
 
 int LogPane::firstVisibleLine() const
@@ -75,6 +85,13 @@ QChar LogPane::TextAt(qsizetype i) const
     return m_edited ? m_edit.at(i) : m_log->at(i);
 }
 
+QStringView LogPane::TextRun(qsizetype from) const
+{
+    if (m_edited)
+        return QStringView(m_edit).mid(from);
+    return m_log ? m_log->Run(from) : QStringView();
+}
+
 QString LogPane::TextMid(qsizetype from, qsizetype count) const
 {
     if (m_edited)
@@ -82,15 +99,8 @@ QString LogPane::TextMid(qsizetype from, qsizetype count) const
     return m_log ? m_log->Mid(from, count) : QString();
 }
 
-int LogPane::Width(QChar c)
+int LogPane::WideWidth(QChar c) const
 {
-    const char16_t u = c.unicode();
-    if (u < 128) {
-        int& cached = m_asciiWidths[u];
-        if (cached < 0)
-            cached = IsDrawn(c) ? std::max(1, fontMetrics().horizontalAdvance(c)) : 1;
-        return cached;
-    }
     // A character outside the basic plane: its first half carries the
     // width of a full-size character, its second half none.
     if (c.isLowSurrogate())
@@ -100,23 +110,47 @@ int LogPane::Width(QChar c)
     return std::max(1, fontMetrics().horizontalAdvance(c));
 }
 
+void LogPane::MeasureFont()
+{
+    const QFontMetrics metrics = fontMetrics();
+    for (char16_t u = 0; u < m_asciiWidths.size(); ++u) {
+        const QChar c(u);
+        m_asciiWidths[u] = IsDrawn(c) ? std::max(1, metrics.horizontalAdvance(c)) : 1;
+    }
+    m_lineHeight = std::max(1, metrics.height());
+}
+
+void LogPane::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        MeasureFont();
+        m_fullLayoutNeeded = true;
+        ScheduleLayout();
+    }
+}
+
 int LogPane::AvailableWidth() const
 {
     return std::max(1, viewport()->width() - 2 * kMargin);
 }
 
+// Many refreshes cost one layout and one painting: at once after a quiet
+// spell, at most once a display frame while bytes pour in.
 void LogPane::ScheduleLayout()
 {
     if (m_layoutPending)
         return;
     m_layoutPending = true;
-    // Many refreshes in one pass of the event loop cost one layout.
-    QMetaObject::invokeMethod(this, &LogPane::ApplyLayout, Qt::QueuedConnection);
+    const qint64 sinceLast = m_sinceLayout.isValid() ? m_sinceLayout.elapsed() : kFrameMs;
+    m_layoutTimer.start(static_cast<int>(std::max<qint64>(0, kFrameMs - sinceLast)));
 }
 
 void LogPane::ApplyLayout()
 {
     m_layoutPending = false;
+    m_layoutTimer.stop();
+    m_sinceLayout.start();
     const quint64 generation = m_log ? m_log->generation() : 0;
     if (m_edited || m_fullLayoutNeeded || generation != m_laidOutGeneration || TextSize() < m_laidOutSize)
         Relayout();
@@ -132,7 +166,6 @@ void LogPane::Relayout()
 {
     m_fullLayoutNeeded = false;
     m_lineStarts.assign(1, 0);
-    m_lineHeight = std::max(1, fontMetrics().height());
     LayoutFrom(0);
 }
 
@@ -148,33 +181,35 @@ void LogPane::LayoutFrom(std::size_t line)
     const int available = AvailableWidth();
     int x = 0;
     qsizetype lastBlank = -1;
-    for (qsizetype i = lineStart; i < size; ++i) {
-        const QChar c = TextAt(i);
-        if (c == QLatin1Char('\n')) {
-            lineStart = i + 1;
-            m_lineStarts.push_back(lineStart);
-            x = 0;
-            lastBlank = -1;
-            continue;
+    qsizetype i = lineStart;
+    while (i < size) {
+        const QStringView run = TextRun(i);
+        for (const QChar c : run) {
+            if (c == QLatin1Char('\n')) {
+                lineStart = i + 1;
+                m_lineStarts.push_back(lineStart);
+                x = 0;
+                lastBlank = -1;
+            } else if (c == QLatin1Char(' ')) {
+                lastBlank = i;
+                x += Width(c);
+            } else {
+                const int w = Width(c);
+                if (x + w > available && i > lineStart) {
+                    qsizetype breakAt = lastBlank >= lineStart ? lastBlank + 1 : i;
+                    if (TextAt(breakAt).isLowSurrogate() && breakAt > lineStart + 1)
+                        --breakAt;
+                    lineStart = breakAt;
+                    m_lineStarts.push_back(lineStart);
+                    lastBlank = -1;
+                    x = 0;
+                    for (qsizetype j = lineStart; j < i; ++j)
+                        x += Width(TextAt(j));
+                }
+                x += w;
+            }
+            ++i;
         }
-        const int w = Width(c);
-        if (c == QLatin1Char(' ')) {
-            lastBlank = i;
-            x += w;
-            continue;
-        }
-        if (x + w > available && i > lineStart) {
-            qsizetype breakAt = lastBlank >= lineStart ? lastBlank + 1 : i;
-            if (TextAt(breakAt).isLowSurrogate() && breakAt > lineStart + 1)
-                --breakAt;
-            lineStart = breakAt;
-            m_lineStarts.push_back(lineStart);
-            lastBlank = -1;
-            x = 0;
-            for (qsizetype j = lineStart; j < i; ++j)
-                x += Width(TextAt(j));
-        }
-        x += w;
     }
 }
 

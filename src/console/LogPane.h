@@ -10,6 +10,8 @@
 // and drops what was typed. Enter is not taken as text.
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -31,7 +33,9 @@ public:
     // What the pane shows: the log, or the operator's edit of it.
     QString text() const;
     bool isEdited() const { return m_edited; }
+    // The text wrapped into the lines the pane shows (line feeds kept).
     qsizetype lineCount();
+    QString lineText(qsizetype line);
     int firstVisibleLine() const;
 
 protected:
@@ -41,13 +45,20 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     qsizetype TextSize() const;
     QChar TextAt(qsizetype i) const;
     QString TextMid(qsizetype from, qsizetype count) const;
+    QStringView TextRun(qsizetype from) const;
 
-    int Width(QChar c);
+    int Width(QChar c) const
+    {
+        return c.unicode() < m_asciiWidths.size() ? m_asciiWidths[c.unicode()] : WideWidth(c);
+    }
+    int WideWidth(QChar c) const;
+    void MeasureFont();
     int AvailableWidth() const;
     void ScheduleLayout();
     void ApplyLayout();
@@ -72,6 +83,8 @@ private:
     qsizetype m_laidOutSize = 0;
     quint64 m_laidOutGeneration = 0;
     bool m_layoutPending = false;
+    QTimer m_layoutTimer;
+    QElapsedTimer m_sinceLayout;
     bool m_fullLayoutNeeded = true;
 
     qsizetype m_caret = 0;

@@ -38,3 +38,11 @@ QString LogText::Mid(qsizetype from, qsizetype count) const
     }
     return out;
 }
+
+QStringView LogText::Run(qsizetype from) const
+{
+    if (from >= m_size)
+        return {};
+    const qsizetype inChunk = std::min(m_size - from, kChunkSize - (from & kChunkMask));
+    return QStringView(m_chunks[from >> kChunkBits].get() + (from & kChunkMask), inChunk);
+}

@@ -19,6 +19,8 @@ public:
     bool isEmpty() const { return m_size == 0; }
     QChar at(qsizetype i) const { return QChar(m_chunks[i >> kChunkBits][i & kChunkMask]); }
     QString Mid(qsizetype from, qsizetype count) const;
+    // The longest run of text from `from` on that is stored in one piece.
+    QStringView Run(qsizetype from) const;
     QString ToString() const { return Mid(0, m_size); }
 
     // Changes whenever text is taken away (Clear), so that a view can tell

@@ -112,8 +112,9 @@ QWidget* CMainDlg::GetDlgItem(int id) const
     return m_controls.Item(id);
 }
 
-QString CMainDlg::GetDlgItemText(int id) const
+QString CMainDlg::GetDlgItemText(int id)
 {
+    m_replyFields.Flush();
     QWidget* item = GetDlgItem(id);
     if (auto* edit = qobject_cast<QLineEdit*>(item))
         return edit->text();

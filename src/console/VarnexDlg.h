@@ -8,6 +8,7 @@
 #include "MessagePresenter.h"
 #include "PortDiscovery.h"
 #include "ReceivedByteFormatter.h"
+#include "ReplyFieldWriter.h"
 
 #include <QBasicTimer>
 #include <QByteArray>
@@ -36,7 +37,8 @@ public:
 
     // Control access by id.
     QWidget* GetDlgItem(int id) const;
-    QString GetDlgItemText(int id) const;
+    // Shows, and reads, the newest decoded value in a reply's field.
+    QString GetDlgItemText(int id);
     void SetDlgItemText(int id, const QString& text);
 
     // Commands: each builds its frame and sends it, after its checks.
@@ -123,6 +125,7 @@ private:
     DialogControls m_controls;
     QList<serial::PortEntry> m_listedPorts;
     ReceivedByteFormatter m_formatter;
+    ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};
     std::map<int, QBasicTimer> m_timers;
     std::unique_ptr<MessagePresenter> m_ownPresenter;
     MessagePresenter* m_presenter;

@@ -34,12 +34,10 @@ void CMainDlg::HandleResponse()
 {
     const DecodedResponse response = DecodeResponse(m_rxBuf);
     if (const auto* limits = std::get_if<OpeningLimits>(&response)) {
-        SetDlgItemText(IDC_OPEN_MAX, QString::number(limits->max));
-        SetDlgItemText(IDC_OPEN_MIN, QString::number(limits->min));
+        m_replyFields.WriteReply({{IDC_OPEN_MAX, limits->max}, {IDC_OPEN_MIN, limits->min}});
     } else if (const auto* status = std::get_if<GripperStatus>(&response)) {
-        SetDlgItemText(IDC_OPENING, QString::number(status->opening));
-        SetDlgItemText(IDC_STRAIN, QString::number(status->strain));
-        SetDlgItemText(IDC_STRAIN_LIMIT, QString::number(status->strainThreshold));
+        m_replyFields.WriteReply(
+            {{IDC_OPENING, status->opening}, {IDC_STRAIN, status->strain}, {IDC_STRAIN_LIMIT, status->strainThreshold}});
     }
 }
 

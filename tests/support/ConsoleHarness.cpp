@@ -21,7 +21,7 @@ void ConsoleHarness::SetText(int id, const QString& text)
     m_dlg->SetDlgItemText(id, text);
 }
 
-QString ConsoleHarness::Text(int id) const
+QString ConsoleHarness::Text(int id)
 {
     return m_dlg->GetDlgItemText(id);
 }

@@ -17,7 +17,7 @@ public:
 
     void Click(int id);
     void SetText(int id, const QString& text);
-    QString Text(int id) const;
+    QString Text(int id);
 
     // Types the pty's path into the port field and presses 打开串口.
     void OpenPort();
