@@ -18,18 +18,6 @@ Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 
 namespace {
 
-std::vector<std::uint8_t> Encode(std::uint8_t address, std::uint8_t code, const std::vector<int>& values)
-{
-    switch (values.size()) {
-    case 0:
-        return EncodeFrame(kCommandHeader, address, code, {});
-    case 1:
-        return EncodeFrame(kCommandHeader, address, code, {values[0]});
-    default:
-        return EncodeFrame(kCommandHeader, address, code, {values[0], values[1]});
-    }
-}
-
 // Feeds a stream and returns each good frame's bytes, in order.
 struct Listener {
     FrameAssemblyStorage rx;
@@ -67,7 +55,7 @@ private slots:
     void encodesEveryExampleFrame()
     {
         for (const auto& example : vectors::CommandExamples())
-            QCOMPARE(Encode(example.address, example.code, example.values), example.frame);
+            QCOMPARE(EncodeFrame(kCommandHeader, example.address, example.code, example.values), example.frame);
     }
 
     void valuesTravelLowByteFirstAsTwosComplement_data()

@@ -8,17 +8,14 @@ void PutValue16(std::uint8_t* at, int value)
     at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-std::size_t WriteFrameBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code,
-                           std::initializer_list<int> values)
+std::size_t WriteFrameBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code, const int* values,
+                           std::size_t count)
 {
     frame[2] = address;
-    frame[3] = static_cast<std::uint8_t>(1 + 2 * values.size());
+    frame[3] = static_cast<std::uint8_t>(1 + 2 * count);
     frame[4] = code;
-    std::size_t at = 5;
-    for (int value : values) {
-        PutValue16(frame + at, value);
-        at += 2;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        PutValue16(frame + 5 + 2 * i, values[i]);
     return std::size_t{frame[3]} + kFrameOverhead;
 }
 
@@ -28,12 +25,12 @@ void SealFrame(std::uint8_t* frame, std::size_t count)
 }
 
 std::vector<std::uint8_t> EncodeFrame(FrameHeader header, std::uint8_t address, std::uint8_t code,
-                                      std::initializer_list<int> values)
+                                      const std::vector<int>& values)
 {
     std::vector<std::uint8_t> frame(kFrameOverhead + 1 + 2 * values.size());
     frame[0] = header.first;
     frame[1] = header.second;
-    const std::size_t count = WriteFrameBody(frame.data(), address, code, values);
+    const std::size_t count = WriteFrameBody(frame.data(), address, code, values.data(), values.size());
     SealFrame(frame.data(), count);
     return frame;
 }

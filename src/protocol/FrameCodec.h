@@ -29,14 +29,19 @@ void PutValue16(std::uint8_t* at, int value);
 // Writes address, LEN, code and the values from entry 2 on and returns the
 // frame's total length (LEN + 5). Entries 0 and 1 (the header) are left to
 // the caller.
-std::size_t WriteFrameBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code,
-                           std::initializer_list<int> values);
+std::size_t WriteFrameBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code, const int* values,
+                           std::size_t count);
+inline std::size_t WriteFrameBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code,
+                                  std::initializer_list<int> values)
+{
+    return WriteFrameBody(frame, address, code, values.begin(), values.size());
+}
 
 // Puts the checksum into entry count-1.
 void SealFrame(std::uint8_t* frame, std::size_t count);
 
 // A whole frame: header, body and checksum.
 std::vector<std::uint8_t> EncodeFrame(FrameHeader header, std::uint8_t address, std::uint8_t code,
-                                      std::initializer_list<int> values);
+                                      const std::vector<int>& values);
 
 }  // namespace protocol

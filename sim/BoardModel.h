@@ -1,0 +1,49 @@
+#pragma once
+// One simulated gripper controller board: a jaw that moves toward its
+// target at a rate set by the commanded speed, inside the stored limits; a
+// simulated object between the jaws that a grab closes on until the strain
+// reaches the force threshold.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Reply {
+    std::uint8_t code;
+    std::vector<int> values;
+};
+
+class BoardModel {
+public:
+    explicit BoardModel(int address);
+
+    int address() const { return m_address; }
+
+    // Carries out one command; returns the reply the board sends, if any,
+    // and a line telling what happened in `note`.
+    std::optional<Reply> Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note);
+
+    // Moves the jaw on by `seconds`; returns a line when something worth
+    // telling happened (the object met, the threshold reached, a limit).
+    std::optional<std::string> Advance(double seconds);
+
+    int opening() const { return static_cast<int>(m_opening); }
+    int strain() const { return static_cast<int>(m_strain); }
+    int strainThreshold() const { return m_threshold; }
+
+private:
+    enum class Motion { Still, Opening, Closing, Squeezing, Holding };
+
+    std::string Describe() const;
+
+    int m_address;
+    double m_opening = 1000;
+    double m_strain = 0;
+    int m_speed = 500;
+    int m_threshold = 200;
+    int m_max = 1000;
+    int m_min = 0;
+    int m_objectAt = 300;  // the jaw meets the object at this opening
+    Motion m_motion = Motion::Still;
+};

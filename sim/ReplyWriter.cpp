@@ -1,0 +1,47 @@
+#include "ReplyWriter.h"
+
+#include "FrameCodec.h"
+
+using namespace protocol;
+
+ReplyWriter::ReplyWriter(PtyPort& port, const SimOptions& options) : m_port(port), m_options(options)
+{
+}
+
+void ReplyWriter::Queue(int address, const Reply& reply)
+{
+    std::vector<std::uint8_t> frame =
+        EncodeFrame(kResponseHeader, static_cast<std::uint8_t>(address), reply.code, reply.values);
+    ++m_replies;
+    if (m_options.badChecksumEvery > 0 && m_replies % m_options.badChecksumEvery == 0)
+        frame.back() = static_cast<std::uint8_t>(frame.back() + 1);
+
+    // Noise never holds 0xEE, so it cannot start a false reply of its own.
+    std::vector<std::uint8_t> bytes;
+    std::uniform_int_distribution<int> noise(0, 0xED);
+    for (int i = 0; i < m_options.noiseBytes; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(noise(m_random)));
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    m_queue.push_back({Clock::now() + std::chrono::milliseconds(m_options.replyDelayMs), std::move(bytes)});
+}
+
+bool ReplyWriter::Pump()
+{
+    while (!m_queue.empty()) {
+        Pending& next = m_queue.front();
+        if (next.due > Clock::now())
+            return false;
+        const std::size_t offer = m_options.splitWrites ? 1 : next.bytes.size() - next.written;
+        const std::size_t taken = m_port.WriteSome(next.bytes.data() + next.written, offer);
+        next.written += taken;
+        if (taken < offer)
+            return false;  // the pty is full for now
+        if (next.written < next.bytes.size()) {
+            // One byte a write, a little apart, so that they arrive apart.
+            next.due = Clock::now() + std::chrono::milliseconds(1);
+            continue;
+        }
+        m_queue.pop_front();
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Puts the boards' replies on the line, with the faults the simulator was
+// asked to inject: wrong checksums, byte-by-byte writes, noise between
+// frames, a delay before each reply.
+
+#include "BoardModel.h"
+#include "PtyPort.h"
+#include "SimOptions.h"
+
+#include <chrono>
+#include <deque>
+#include <random>
+#include <vector>
+
+class ReplyWriter {
+public:
+    ReplyWriter(PtyPort& port, const SimOptions& options);
+
+    void Queue(int address, const Reply& reply);
+    // Writes what is due; returns true when nothing is left to write.
+    bool Pump();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        Clock::time_point due;
+        std::vector<std::uint8_t> bytes;
+        std::size_t written = 0;
+    };
+
+    PtyPort& m_port;
+    const SimOptions& m_options;
+    std::deque<Pending> m_queue;
+    long long m_replies = 0;
+    std::mt19937 m_random{20261216};
+};

@@ -1,0 +1,22 @@
+#pragma once
+// What the simulator is asked to do, from its command line.
+
+#include <string>
+#include <vector>
+
+struct SimOptions {
+    std::vector<int> boards{1};  // the addresses of the boards on the line
+    std::string name = "SIM1";   // the name the port is published under
+    int badChecksumEvery = 0;    // every Nth reply gets a wrong checksum
+    bool splitWrites = false;    // replies go out one byte per write
+    int noiseBytes = 0;          // noise bytes before every reply
+    int replyDelayMs = 0;        // pause before each reply
+    bool flood = false;          // status replies as fast as the pty takes them
+    bool quiet = false;          // no state lines on the terminal
+};
+
+// Returns false (with a message in `error`) when the command line is wrong;
+// `help` is set when usage was asked for.
+bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* error, bool* help);
+
+const char* SimUsage();
