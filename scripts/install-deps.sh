@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-qpa-plugins libqt6svg6
   fonts-wqy-microhei
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick x11vnc
 )
 
 missing=()
