@@ -9,6 +9,7 @@
 #include "PortDiscovery.h"
 #include "ReceivedByteFormatter.h"
 #include "ReplyFieldWriter.h"
+#include "SystemMenu.h"
 
 #include <QBasicTimer>
 #include <QByteArray>
@@ -64,6 +65,11 @@ public:
     // Ending through the exit button.
     void OnOK();
 
+    // A choice from the window menu: the About entry opens the About box,
+    // everything else is the window's default processing.
+    void OnSysCommand(unsigned nID, long lParam);
+    SystemMenu& systemMenu() { return *m_sysMenu; }
+
     std::uint8_t GetBoardId();
     void SendFrame(std::uint32_t count);
     void FeedRxByte(std::uint8_t b);
@@ -80,9 +86,12 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void OnInitDialog();
+    void AddAboutEntry();
+    void DefaultSysCommand(unsigned nID);
     void UpdateData(bool saveAndValidate);
     void RefreshLog();
     void FillPortList();
@@ -123,6 +132,7 @@ private:
     QIcon m_hIcon;
 
     DialogControls m_controls;
+    SystemMenu* m_sysMenu;
     QList<serial::PortEntry> m_listedPorts;
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};

@@ -1,0 +1,60 @@
+// The window menu with its About entry, and the About box.
+
+#include "VarnexDlg.h"
+
+#include "AboutDlg.h"
+#include "ControlIds.h"
+#include "StringTable.h"
+
+#include <QContextMenuEvent>
+#include <QWindow>
+
+void CMainDlg::AddAboutEntry()
+{
+    const QString text = LoadString(IDS_ABOUTBOX);
+    if (text.isEmpty())
+        return;
+    m_sysMenu->AppendSeparator();
+    m_sysMenu->AppendItem(IDM_ABOUTBOX, text);
+}
+
+void CMainDlg::OnSysCommand(unsigned nID, long /*lParam: no use on this platform*/)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.exec();
+        return;
+    }
+    DefaultSysCommand(nID);
+}
+
+void CMainDlg::DefaultSysCommand(unsigned nID)
+{
+    switch (nID & 0xFFF0) {
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_MAXIMIZE:
+        showMaximized();
+        break;
+    case SC_RESTORE:
+        showNormal();
+        break;
+    case SC_MOVE:
+        if (QWindow* window = windowHandle())
+            window->startSystemMove();
+        break;
+    case SC_CLOSE:
+        close();  // refused, as every close request is
+        break;
+    default:
+        break;
+    }
+}
+
+// A right-click on the dialog itself (not on a control that has a menu of
+// its own) opens the window menu.
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_sysMenu->Popup(event->globalPos());
+}

@@ -1,0 +1,147 @@
+// The window menu with its About entry, and the About box, which leaves
+// polling and the receive path running underneath.
+
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "DialogUnits.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+struct AboutSeen {
+    QString title;
+    QStringList labels;
+    QString button;
+    bool buttonIsDefault = false;
+    QSize size;
+};
+
+// Runs `open` and, once the About box is up, looks at it, lets `whileOpen`
+// run and closes it with Escape.
+AboutSeen WithAboutBox(const std::function<void()>& open, const std::function<void()>& whileOpen = {})
+{
+    AboutSeen seen;
+    QTimer::singleShot(50, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        seen.title = box->windowTitle();
+        for (QLabel* label : box->findChildren<QLabel*>())
+            seen.labels.append(label->text());
+        if (QPushButton* ok = box->findChild<QPushButton*>()) {
+            seen.button = ok->text();
+            seen.buttonIsDefault = ok->isDefault();
+        }
+        seen.size = box->size();
+        if (whileOpen)
+            whileOpen();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    open();
+    return seen;
+}
+
+}  // namespace
+
+class SystemMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuEndsWithASeparatorAndTheAboutEntry()
+    {
+        ConsoleHarness h;
+        const QList<QAction*> actions = h.dlg().systemMenu().menu().actions();
+        QVERIFY(actions.size() >= 3);
+        QVERIFY(actions[actions.size() - 2]->isSeparator());
+        QCOMPARE(actions.last()->text(), QStringLiteral("关于 Varnex(&A)..."));
+        QCOMPARE(actions.last()->data().toUInt(), IDM_ABOUTBOX);
+        QStringList standard;
+        for (QAction* action : actions.mid(0, actions.size() - 2)) {
+            if (!action->isSeparator())
+                standard.append(action->text());
+        }
+        QCOMPARE(standard, (QStringList{"还原(&R)", "移动(&M)", "最小化(&N)", "最大化(&X)", "关闭(&C)"}));
+    }
+
+    void aboutCommandsOpenTheAboutBox_data()
+    {
+        QTest::addColumn<unsigned>("id");
+        QTest::newRow("0x0010") << 0x0010u;
+        QTest::newRow("0x001F: low bits are the platform's") << 0x001Fu;
+    }
+    void aboutCommandsOpenTheAboutBox()
+    {
+        QFETCH(unsigned, id);
+        ConsoleHarness h;
+        const AboutSeen seen = WithAboutBox([&] { h.dlg().OnSysCommand(id, 0); });
+        QCOMPARE(seen.title, QStringLiteral("关于 Varnex"));
+        QVERIFY2(seen.labels.contains(QStringLiteral("Varnex 1.0 版")), qPrintable(seen.labels.join('|')));
+        QCOMPARE(seen.button, QStringLiteral("确定"));
+        QVERIFY(seen.buttonIsDefault);
+        QCOMPARE(seen.size, DialogUnits(DialogFont()).ToPixels(0, 0, 235, 55).size());
+        // Escape closed the box; the console is still there.
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void choosingTheMenuEntryOpensTheBox()
+    {
+        ConsoleHarness h;
+        const AboutSeen seen = WithAboutBox([&] { h.dlg().systemMenu().menu().actions().last()->trigger(); });
+        QCOMPARE(seen.title, QStringLiteral("关于 Varnex"));
+    }
+
+    void pollingAndRepliesGoOnWhileTheBoxIsOpen()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        h.pty().Drain(5);
+        QByteArray sentWhileOpen;
+        QString openingWhileOpen;
+        WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); },
+                     [&] {
+                         QTest::qWait(450);
+                         sentWhileOpen = h.pty().Drain(5);
+                         h.Receive(Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4, 0x01, 0x00, 0x08, 0xB8, 0x0B, 0xDC}));
+                         openingWhileOpen = h.Text(IDC_OPENING);
+                     });
+        h.Click(IDC_POLL);
+        QVERIFY2(sentWhileOpen.count(Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16})) >= 2,
+                 qPrintable(sentWhileOpen.toHex(' ')));
+        QCOMPARE(openingWhileOpen, QStringLiteral("500"));
+    }
+
+    void rightClickOnTheBackgroundOpensTheMenu()
+    {
+        ConsoleHarness h;
+        h.dlg().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.dlg()));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 300), h.dlg().mapToGlobal(QPoint(5, 300)));
+        QApplication::sendEvent(&h.dlg(), &click);
+        QTRY_VERIFY(h.dlg().systemMenu().menu().isVisible());
+        h.dlg().systemMenu().menu().close();
+    }
+
+    void otherCommandsAreTheWindowsDefaults()
+    {
+        ConsoleHarness h;
+        h.dlg().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.dlg()));
+        h.dlg().OnSysCommand(SC_MINIMIZE, 0);
+        QTRY_VERIFY(h.dlg().isMinimized());
+        h.dlg().OnSysCommand(SC_RESTORE, 0);
+        QTRY_VERIFY(!h.dlg().isMinimized());
+        h.dlg().OnSysCommand(SC_CLOSE, 0);
+        QVERIFY(h.dlg().isVisible());
+    }
+};
+
+QTEST_MAIN(SystemMenuTest)
+#include "tst_system_menu.moc"
