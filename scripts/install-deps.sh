@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  qt6-qpa-plugins libqt6svg6
+  qt6-qpa-plugins
   fonts-wqy-microhei
   xvfb xauth xdotool imagemagick x11vnc
+  desktop-file-utils dpkg-dev
 )
 
 missing=()
