@@ -210,9 +210,12 @@ void CMSComm::OnReadyRead()
         RaiseEvent(comEvReceive);
 }
 
+// An unplugged adapter shows as a resource error; the hung-up far side of a
+// pseudo-terminal as a read that keeps failing. Either way the port is of no
+// more use, and left open it would keep failing.
 void CMSComm::OnPortError(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::ResourceError && m_port.isOpen())
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && m_port.isOpen())
         MarkLost(m_port.errorString());
 }
 
