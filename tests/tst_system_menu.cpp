@@ -129,6 +129,17 @@ private slots:
         h.dlg().systemMenu().menu().close();
     }
 
+    void altSpaceOpensTheMenu()
+    {
+        ConsoleHarness h;
+        h.dlg().show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.dlg()));
+        QTest::keyClick(h.dlg().GetDlgItem(IDC_SPEED), Qt::Key_Space, Qt::AltModifier);
+        QTRY_VERIFY(h.dlg().systemMenu().menu().isVisible());
+        h.dlg().systemMenu().menu().close();
+        QCOMPARE(h.Text(IDC_SPEED), QStringLiteral("500"));
+    }
+
     void otherCommandsAreTheWindowsDefaults()
     {
         ConsoleHarness h;
