@@ -46,6 +46,10 @@ CMainDlg::CMainDlg(QWidget* parent, MessagePresenter* presenter)
       m_presenter(presenter ? presenter : m_ownPresenter.get())
 {
     m_controls = BuildDialog(*this, MainDialogTemplate(), m_hIcon);
+    // A window of its own (with a task-bar entry), with a caption, the
+    // window menu and a minimise box. It keeps its template size.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     m_sysMenu = new SystemMenu(this);
     connect(m_sysMenu, &SystemMenu::Command, this,
             [this](unsigned id) { Dispatch([this, id] { OnSysCommand(id, 0); }); });
