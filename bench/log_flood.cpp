@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <atomic>
@@ -144,9 +145,12 @@ int main(int argc, char** argv)
         }
     });
 
+    // Done when the last reply's value is on the screen (read from the field
+    // itself: reading through the dialog would hurry the field updates).
+    auto* opening = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_OPENING));
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, [&] {
-        if (dlg.GetDlgItemText(IDC_OPENING) == QString::number(kLastOpening) && dlg.logText().size() == expectedLog)
+        if (opening->text() == QString::number(kLastOpening) && dlg.logText().size() == expectedLog)
             QCoreApplication::exit(0);  // quit() would first ask the console to close, which it refuses
     });
     check.start(1);
