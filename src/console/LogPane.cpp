@@ -113,8 +113,8 @@ int LogPane::WideWidth(QChar c) const
 void LogPane::MeasureFont()
 {
     const QFontMetrics metrics = fontMetrics();
-    for (char16_t u = 0; u < m_asciiWidths.size(); ++u) {
-        const QChar c(u);
+    for (std::size_t u = 0; u < m_asciiWidths.size(); ++u) {
+        const QChar c(static_cast<char16_t>(u));
         m_asciiWidths[u] = IsDrawn(c) ? std::max(1, metrics.horizontalAdvance(c)) : 1;
     }
     m_lineHeight = std::max(1, metrics.height());

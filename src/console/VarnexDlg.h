@@ -4,6 +4,7 @@
 
 #include "CMSComm.h"
 #include "DialogBuilder.h"
+#include "FrameAssembler.h"
 #include "LogText.h"
 #include "MessagePresenter.h"
 #include "PortDiscovery.h"
@@ -113,11 +114,11 @@ private:
     void Dispatch(Handler handler);
 
     // Members, in the order the rest of the console knows them.
-    std::uint8_t m_txBuf[256];
+    std::uint8_t m_txBuf[protocol::kFrameBufferSize];
     bool m_portOpen = false;
     int m_boardId = -1;  // no command sent yet: matches no address byte
     QByteArray m_txBytes;
-    int m_rxBuf[256];
+    protocol::FrameBuffer m_rxBuf;
     std::uint32_t m_rxLen = 0;
     std::uint32_t m_txLen = 0;
     std::uint8_t m_rxSum = 0;
@@ -132,7 +133,7 @@ private:
     QIcon m_hIcon;
 
     DialogControls m_controls;
-    SystemMenu* m_sysMenu;
+    SystemMenu* m_sysMenu = nullptr;
     QList<serial::PortEntry> m_listedPorts;
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};

@@ -35,7 +35,6 @@ QString OwningGroup(const QString& path)
 
 CMSComm::CMSComm(QObject* parent) : QObject(parent)
 {
-    m_settingsText = QStringLiteral("9600,n,8,1");
     connect(&m_port, &QSerialPort::readyRead, this, &CMSComm::OnReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &CMSComm::OnPortError);
 }
@@ -165,7 +164,7 @@ QByteArray CMSComm::GetInput()
 {
     if (!m_keptInput.isEmpty()) {
         const qsizetype count = m_inputLen == 0 ? m_keptInput.size() : m_inputLen;
-        const QByteArray bytes = m_keptInput.left(count);
+        QByteArray bytes = m_keptInput.left(count);
         m_keptInput.remove(0, bytes.size());
         return bytes;
     }

@@ -67,7 +67,7 @@ private:
 
     QSerialPort m_port;
     QString m_device;
-    QString m_settingsText;
+    QString m_settingsText = QStringLiteral("9600,n,8,1");
     serial::LineSettings m_settings;
     int m_inputMode = 0;
     int m_rThreshold = 0;
