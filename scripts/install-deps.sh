@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Varnex need.
+# Installs the Debian packages that building, running and testing Varnex need
+# (with --fuzz, also clang and its fuzzing runtime).
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11vnc
   desktop-file-utils dpkg-dev
 )
+[ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
