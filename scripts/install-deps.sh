@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-qpa-plugins
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11vnc
   desktop-file-utils dpkg-dev
 )
