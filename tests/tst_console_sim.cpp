@@ -122,6 +122,26 @@ private slots:
         QTRY_COMPARE(h.Text(IDC_OPEN_MAX), QStringLiteral("1000"));
     }
 
+    void boardsOnOneLineAnswerForThemselves()
+    {
+        SimProcess sim(kPort, {"--boards", "1,2"});
+        ConsoleHarness h;
+        OpenSimPort(h);
+        // Limits set for all boards at once, then read back from board 2 only.
+        h.SetText(IDC_BOARD_ID, QStringLiteral("255"));
+        h.SetText(IDC_OPEN_MAX, QStringLiteral("700"));
+        h.SetText(IDC_OPEN_MIN, QStringLiteral("100"));
+        h.Click(IDC_SET_OPENING);
+        h.SetText(IDC_BOARD_ID, QStringLiteral("2"));
+        h.SetText(IDC_OPEN_MAX, QString());
+        h.Click(IDC_READ_OPENING);
+        QTRY_COMPARE(h.Text(IDC_OPEN_MAX), QStringLiteral("700"));
+        QTRY_COMPARE(sim.output().count(QStringLiteral("SET LIMITS max 700 min 100")), 2);
+        QCOMPARE(sim.output().count(QStringLiteral("READ LIMITS")), 1);
+        h.SetText(IDC_BOARD_ID, QStringLiteral("1"));
+        h.Click(IDC_READ_OPENING);
+    }
+
     void faultyLineStillShowsOnlyGoodValues()
     {
         SimProcess sim(kPort, {"--bad-checksum-every", "2", "--split", "--noise", "7"});
