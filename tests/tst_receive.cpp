@@ -102,6 +102,21 @@ private slots:
         AddressBoards(*m_h, {"1"});
     }
 
+    void aBurstOfRepliesEndsWithTheNewestOnScreen()
+    {
+        AddressBoards(*m_h, {"1"});
+        QByteArray burst;
+        for (int opening = 1; opening <= 50; ++opening) {
+            burst.append(Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, opening, 0x00, 0x00, 0x08, 0xB8, 0x0B,
+                                (0x01 + 0x07 + 0x14 + opening + 0x08 + 0xB8 + 0x0B) & 0xFF}));
+        }
+        m_h->pty().Write(burst);
+        // Nobody reads through the dialog here: the field itself must come
+        // to show the last reply.
+        auto* opening = qobject_cast<QLineEdit*>(m_h->dlg().GetDlgItem(IDC_OPENING));
+        QTRY_COMPARE(opening->text(), QStringLiteral("50"));
+    }
+
     void noReplyIsTakenBeforeTheFirstCommand()
     {
         m_h->Receive(kLimits);
