@@ -68,8 +68,12 @@ int main(int argc, char** argv)
         std::fflush(stdout);
 
         auto last = std::chrono::steady_clock::now();
+        bool ptyTakesMore = true;
         while (!s_stop) {
-            for (std::uint8_t b : port.Read(options.flood ? 0 : 5)) {
+            // A flood goes on without pause while the pty takes it, and
+            // waits a little when it is full rather than spin.
+            const int waitMs = options.flood ? (ptyTakesMore ? 0 : 1) : 5;
+            for (std::uint8_t b : port.Read(waitMs)) {
                 const auto command = listener.Feed(b);
                 if (!command)
                     continue;
@@ -95,12 +99,12 @@ int main(int argc, char** argv)
                     Say(options, *event);
             }
 
-            bool drained = replies.Pump();
-            while (options.flood && drained) {
+            ptyTakesMore = replies.Pump();
+            while (options.flood && ptyTakesMore) {
                 const BoardModel& first = boards.front();
                 replies.Queue(first.address(),
                               {protocol::CMD_READ_STATUS, {first.opening(), first.strain(), first.strainThreshold()}});
-                drained = replies.Pump();
+                ptyTakesMore = replies.Pump();
             }
         }
         std::printf("varnex-sim: stopped, %s removed\n", port.linkPath().c_str());

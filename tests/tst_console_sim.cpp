@@ -142,6 +142,20 @@ private slots:
         h.Click(IDC_READ_OPENING);
     }
 
+    void floodModeKeepsTheConsoleFed()
+    {
+        SimProcess sim(kPort, {"--flood", "--quiet"});
+        ConsoleHarness h;
+        OpenSimPort(h);
+        h.Click(IDC_READ_OPENING);  // replies from board 1 are taken from now on
+        h.Click(IDC_DISPLAY);
+        QTest::qWait(500);
+        h.Click(IDC_DISPLAY);
+        QVERIFY2(h.dlg().logText().size() > 30000, qPrintable(QString::number(h.dlg().logText().size())));
+        QCOMPARE(h.Text(IDC_OPENING), QStringLiteral("1000"));
+        QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
+    }
+
     void faultyLineStillShowsOnlyGoodValues()
     {
         SimProcess sim(kPort, {"--bad-checksum-every", "2", "--split", "--noise", "7"});
