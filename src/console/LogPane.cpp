@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kMargin = 2;
-constexpr qint64 kFrameMs = 16;
 
 bool IsDrawn(QChar c)
 {
@@ -32,8 +31,6 @@ LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     MeasureFont();
-    m_layoutTimer.setSingleShot(true);
-    connect(&m_layoutTimer, &QTimer::timeout, this, &LogPane::ApplyLayout);
 }
 
 void LogPane::SetLog(const LogText* log)
@@ -139,18 +136,12 @@ int LogPane::AvailableWidth() const
 // spell, at most once a display frame while bytes pour in.
 void LogPane::ScheduleLayout()
 {
-    if (m_layoutPending)
-        return;
-    m_layoutPending = true;
-    const qint64 sinceLast = m_sinceLayout.isValid() ? m_sinceLayout.elapsed() : kFrameMs;
-    m_layoutTimer.start(static_cast<int>(std::max<qint64>(0, kFrameMs - sinceLast)));
+    m_layoutFrame.Schedule();
 }
 
 void LogPane::ApplyLayout()
 {
-    m_layoutPending = false;
-    m_layoutTimer.stop();
-    m_sinceLayout.start();
+    m_layoutFrame.Done();
     const quint64 generation = m_log ? m_log->generation() : 0;
     if (m_edited || m_fullLayoutNeeded || generation != m_laidOutGeneration || TextSize() < m_laidOutSize)
         Relayout();
@@ -234,7 +225,7 @@ void LogPane::UpdateScrollBar()
 
 void LogPane::paintEvent(QPaintEvent*)
 {
-    if (m_layoutPending)
+    if (m_layoutFrame.IsPending())
         ApplyLayout();
     QPainter painter(viewport());
     const QFontMetrics metrics = fontMetrics();

@@ -9,9 +9,9 @@
 // The operator may type into the pane; the next refresh shows the log again
 // and drops what was typed. Enter is not taken as text.
 
+#include "FrameThrottle.h"
+
 #include <QAbstractScrollArea>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -82,9 +82,7 @@ private:
     std::vector<qsizetype> m_lineStarts{0};
     qsizetype m_laidOutSize = 0;
     quint64 m_laidOutGeneration = 0;
-    bool m_layoutPending = false;
-    QTimer m_layoutTimer;
-    QElapsedTimer m_sinceLayout;
+    FrameThrottle m_layoutFrame{[this] { ApplyLayout(); }};
     bool m_fullLayoutNeeded = true;
 
     qsizetype m_caret = 0;

@@ -2,25 +2,16 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr qint64 kFrameMs = 16;
-
-}  // namespace
-
 ReplyFieldWriter::ReplyFieldWriter(WriteValue write) : m_write(std::move(write))
 {
-    m_frame.setSingleShot(true);
-    QObject::connect(&m_frame, &QTimer::timeout, [this] { Flush(); });
 }
 
 void ReplyFieldWriter::WriteReply(std::initializer_list<FieldValue> fields)
 {
-    const bool quiet = m_pending.empty() && (!m_sinceWrite.isValid() || m_sinceWrite.elapsed() >= kFrameMs);
-    if (quiet) {
+    if (m_pending.empty() && m_frame.IsQuiet()) {
+        m_frame.Done();
         for (const auto& [id, value] : fields)
             m_write(id, value);
-        m_sinceWrite.start();
         return;
     }
     for (const auto& field : fields) {
@@ -31,19 +22,17 @@ void ReplyFieldWriter::WriteReply(std::initializer_list<FieldValue> fields)
         else
             pending->second = field.second;
     }
-    if (!m_frame.isActive())
-        m_frame.start(static_cast<int>(std::max<qint64>(0, kFrameMs - m_sinceWrite.elapsed())));
+    m_frame.Schedule();
 }
 
 void ReplyFieldWriter::Flush()
 {
     if (m_pending.empty())
         return;
-    m_frame.stop();
+    m_frame.Done();
     // Taken out first: a write may run code that decodes further replies.
     const std::vector<FieldValue> pending = std::move(m_pending);
     m_pending.clear();
     for (const auto& [id, value] : pending)
         m_write(id, value);
-    m_sinceWrite.start();
 }

@@ -7,8 +7,7 @@
 // painting instead of taking in the rest. Reading a field goes through
 // Flush() first, so nothing ever reads an older value than was decoded.
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include "FrameThrottle.h"
 
 #include <functional>
 #include <initializer_list>
@@ -30,6 +29,5 @@ public:
 private:
     WriteValue m_write;
     std::vector<FieldValue> m_pending;
-    QElapsedTimer m_sinceWrite;
-    QTimer m_frame;
+    FrameThrottle m_frame{[this] { Flush(); }};
 };
