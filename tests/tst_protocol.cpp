@@ -168,6 +168,22 @@ private slots:
         QCOMPARE(longest.frames[0].size(), std::size_t{256});
     }
 
+    void frameInProgressWhoseLengthWasResetIsGivenUp()
+    {
+        // The state lives for the whole run, the length with its dialog: a
+        // new dialog starts with length 0 under a frame in progress.
+        Listener l;
+        l.rx.state = 4;
+        l.rx.index = 7;
+        l.rx.len = 0;
+        std::vector<std::uint8_t> stream(1000, 0x00);
+        const auto& good = vectors::ResponseExamples()[0].frame;
+        stream.insert(stream.end(), good.begin(), good.end());
+        l.Feed(stream);
+        QCOMPARE(int(l.frames.size()), 1);
+        QCOMPARE(l.rx.state, 0);
+    }
+
     void decodes_data()
     {
         QTest::addColumn<std::vector<std::uint8_t>>("body");  // code and data

@@ -43,6 +43,12 @@ FeedResult FeedFrameByte(FrameHeader header, FrameAssembly rx, int address, std:
         rx.state = 4;
         return FeedResult::Pending;
     case 4:
+        // Storage that no longer fits the state (its owner reset the length
+        // under a frame in progress) is given up: the search starts afresh.
+        if (rx.index < 4 || rx.len > kFrameBufferSize || static_cast<std::uint32_t>(rx.index) >= rx.len) {
+            rx.state = (b == header.first) ? 1 : 0;
+            return FeedResult::Pending;
+        }
         rx.buf[rx.index] = b;
         if (static_cast<std::uint32_t>(rx.index) + 1 != rx.len) {
             ++rx.index;
