@@ -85,7 +85,6 @@ std::optional<std::string> BoardModel::Advance(double seconds)
     const double travel = m_speed * kTravelPerSpeed * seconds;
     switch (m_motion) {
     case Motion::Still:
-    case Motion::Holding:
         return std::nullopt;
     case Motion::Opening:
         m_opening = std::min<double>(m_max, m_opening + travel);
@@ -110,7 +109,8 @@ std::optional<std::string> BoardModel::Advance(double seconds)
         m_strain = std::min<double>(m_threshold, m_strain + kStrainRise * seconds);
         if (m_strain < m_threshold)
             return std::nullopt;
-        m_motion = Motion::Holding;
+        // The motor stops with the object held at the threshold.
+        m_motion = Motion::Still;
         return "board " + std::to_string(m_address) + ": force threshold reached, holding | " + Describe();
     }
     return std::nullopt;

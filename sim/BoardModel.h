@@ -33,7 +33,7 @@ public:
     int strainThreshold() const { return m_threshold; }
 
 private:
-    enum class Motion { Still, Opening, Closing, Squeezing, Holding };
+    enum class Motion { Still, Opening, Closing, Squeezing };
 
     std::string Describe() const;
 
