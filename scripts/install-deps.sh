@@ -6,10 +6,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libgl-dev libudev-dev
   qt6-qpa-plugins
-  fonts-wqy-microhei fonts-dejavu-core
+  fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11vnc
+  umockdev libumockdev-dev help2man
+  python3-serial
   desktop-file-utils dpkg-dev
 )
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
