@@ -1,4 +1,5 @@
-// A port the operator may not open: the message names the group to join.
+// A port the operator may not open: the message names a group to join only
+// when joining it would help, and otherwise what an administrator can do.
 // The console runs as an unprivileged user (setpriv) against a device that
 // only its owner and group may use.
 
@@ -34,16 +35,28 @@ class PermissionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void deniedOpeningTellsWhichGroupToJoin()
+    void deniedOpeningAdvisesOnlyAGroupThatHelps_data()
     {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("joinAdvised");
+        QTest::newRow("group may read and write") << "dialout" << 0660 << true;
+        QTest::newRow("owner only, root's group") << "root" << 0600 << false;
+        QTest::newRow("root's group may read and write") << "root" << 0660 << false;
+        QTest::newRow("group may only read") << "dialout" << 0640 << false;
+    }
+    void deniedOpeningAdvisesOnlyAGroupThatHelps()
+    {
+        QFETCH(QString, group);
+        QFETCH(int, mode);
+        QFETCH(bool, joinAdvised);
         if (::getuid() != 0)
             QSKIP("needs root, to run the console as another user");
-        PtyPair pty;
-        struct stat info {};
-        QCOMPARE(::stat(qPrintable(pty.slavePath()), &info), 0);
-        QVERIFY(::chmod(qPrintable(pty.slavePath()), 0660) == 0);
-        const group* owner = ::getgrgid(info.st_gid);
+        const ::group* owner = ::getgrnam(qPrintable(group));
         QVERIFY(owner);
+        PtyPair pty;
+        QVERIFY(::chown(qPrintable(pty.slavePath()), 0, owner->gr_gid) == 0);
+        QVERIFY(::chmod(qPrintable(pty.slavePath()), mode_t(mode)) == 0);
 
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -54,9 +67,14 @@ private slots:
         const QString shown = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
         QVERIFY2(child.exitCode() == 0, qPrintable(shown + child.readAllStandardError()));
         QVERIFY2(shown.startsWith(pty.slavePath() + QStringLiteral(": ")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("没有使用该串口的权限")), qPrintable(shown));
-        QVERIFY2(shown.contains(QStringLiteral("usermod -aG %1").arg(QString::fromLocal8Bit(owner->gr_name))),
-                 qPrintable(shown));
+        if (joinAdvised) {
+            QVERIFY2(shown.contains(QStringLiteral("没有使用该串口的权限")), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("usermod -aG %1").arg(group)), qPrintable(shown));
+        } else {
+            QVERIFY2(!shown.contains(QStringLiteral("usermod")), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("udev")), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("用户组 %1").arg(group)), qPrintable(shown));
+        }
     }
 };
 

@@ -96,15 +96,25 @@ private slots:
         QTest::newRow("no such device") << "/dev/ttyVARNEX404" << int(BoxStyle::Stop) << "No such file or directory";
         QTest::newRow("not a serial device") << "/dev/null" << int(BoxStyle::Stop) << "/dev/null";
         QTest::newRow("names no port") << "" << int(BoxStyle::Notice) << "/dev/ttyUSB0";
+        QTest::newRow("a published port whose device went away")
+            << QDir::tempPath() + QStringLiteral("/varnex-gone-link") << int(BoxStyle::Stop) << "串口设备已不在了";
     }
     void refusedOpeningShowsTheReasonAndKeepsTheToggle()
     {
         QFETCH(QString, field);
         QFETCH(int, style);
         QFETCH(QString, reasonContains);
+        // A link left behind by a pair that is gone.
+        const bool danglingLink = field.endsWith(QStringLiteral("gone-link"));
+        if (danglingLink) {
+            QFile::remove(field);
+            QVERIFY(QFile::link(PtyPair().slavePath(), field));
+        }
         ConsoleHarness h;
         h.SetText(IDC_PORT, field);
         h.Click(IDC_OPEN_PORT);
+        if (danglingLink)
+            QFile::remove(field);
         QCOMPARE(h.boxes().shown.size(), 1);
         QCOMPARE(int(h.boxes().shown[0].style), style);
         QVERIFY2(h.boxes().shown[0].text.contains(reasonContains), qPrintable(h.boxes().shown[0].text));
@@ -122,6 +132,8 @@ private slots:
         QCOMPARE(h.boxes().shown.size(), 1);
         QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
         QVERIFY2(h.boxes().shown[0].text.startsWith(holder.pty().slavePath()), qPrintable(h.boxes().shown[0].text));
+        QVERIFY2(h.boxes().shown[0].text.contains(QStringLiteral("串口可能正被其他程序占用")),
+                 qPrintable(h.boxes().shown[0].text));
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
     }
 

@@ -48,6 +48,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 3000);
         QCOMPARE(h.boxes().shown[0].style, BoxStyle::Warning);
         QVERIFY2(h.boxes().shown[0].text.startsWith(kLost), qPrintable(h.boxes().shown[0].text));
+        // The device is gone; what the last failed call left in errno is no reason.
+        QVERIFY2(!h.boxes().shown[0].text.contains(QStringLiteral("ioctl")), qPrintable(h.boxes().shown[0].text));
         QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
         QTest::qWait(700);  // several ticks' worth: nothing piles up
         QCOMPARE(h.boxes().shown.size(), 1);

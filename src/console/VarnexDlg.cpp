@@ -7,6 +7,7 @@
 #include "ControlIds.h"
 #include "DialogTemplate.h"
 #include "LogPane.h"
+#include "PortProblemText.h"
 #include "Protocol.h"
 #include "VarnexIcon.h"
 
@@ -161,7 +162,7 @@ void CMainDlg::Dispatch(Handler handler)
     } catch (const serial::CommError& error) {
         // A lost port is reported once, by its own event.
         if (error.kind() != serial::CommError::Kind::PortLost)
-            ShowBox(BoxStyle::Stop, QApplication::applicationName(), error.description());
+            ShowBox(BoxStyle::Stop, QApplication::applicationName(), CommErrorText(error));
     }
 }
 

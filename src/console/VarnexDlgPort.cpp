@@ -38,16 +38,23 @@ void CMainDlg::OnOpenPort()
     }
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);
-    m_comm.SetCommPort(*device);
-    if (m_comm.GetPortOpen())
-        ShowBox(BoxStyle::Warning, QApplication::applicationName(), QStringLiteral("cannot open serial port"));
-    else
-        m_comm.SetPortOpen(true);
-    m_comm.SetSettings(QStringLiteral("115200,n,8,1"));
-    m_comm.SetInputMode(1);
-    m_comm.SetRThreshold(1);
-    m_comm.SetInputLen(0);
-    m_comm.GetInput();  // what came before this point is neither assembled nor logged
+    try {
+        m_comm.SetCommPort(*device);
+        if (m_comm.GetPortOpen())
+            ShowBox(BoxStyle::Warning, QApplication::applicationName(), QStringLiteral("cannot open serial port"));
+        else
+            m_comm.SetPortOpen(true);
+        m_comm.SetSettings(QStringLiteral("115200,n,8,1"));
+        m_comm.SetInputMode(1);
+        m_comm.SetRThreshold(1);
+        m_comm.SetInputLen(0);
+        m_comm.GetInput();  // what came before this point is neither assembled nor logged
+    } catch (const serial::CommError&) {
+        // A refused opening leaves no port open behind the 打开串口 caption.
+        if (m_comm.GetPortOpen())
+            m_comm.SetPortOpen(false);
+        throw;
+    }
     SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("关闭串口"));
     m_portOpen = true;
 }

@@ -5,6 +5,7 @@
 #include "ControlIds.h"
 #include "FrameAssembler.h"
 #include "LogPane.h"
+#include "PortProblemText.h"
 #include "ResponseDecoder.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ void CMainDlg::OnPortLost()
     ShowBox(BoxStyle::Warning, QApplication::applicationName(),
             QStringLiteral("串口连接已断开：%1\n\n周期状态已停止。请检查串口线或 USB 转串口适配器，"
                            "然后按“关闭串口”，再重新打开串口。")
-                .arg(m_comm.GetLostDescription()));
+                .arg(DeviceAndReason(m_comm.GetLostProblem())));
 }
 
 void CMainDlg::OnClear()

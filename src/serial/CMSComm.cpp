@@ -1,12 +1,10 @@
 #include "CMSComm.h"
 
-#include <QFileInfo>
-#include <QMetaObject>
+#include "DevicePath.h"
+#include "PortDiagnosis.h"
 
-#include <cerrno>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QDeadlineTimer>
+#include <QMetaObject>
 
 using serial::CommError;
 
@@ -14,21 +12,11 @@ namespace {
 
 const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
 const QString kInvalidValue = QStringLiteral("Invalid property value");
+const QString kOutputTimeout = QStringLiteral("Timeout while sending: the device took no bytes");
 
 CommError Refused(const QString& description)
 {
     return CommError(CommError::Kind::Refused, description);
-}
-
-// The group that owns the device, for the advice on a denied opening.
-QString OwningGroup(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QStringLiteral("dialout");
-    if (const group* g = ::getgrgid(info.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QString::number(info.st_gid);
 }
 
 }  // namespace
@@ -78,40 +66,33 @@ void CMSComm::Open()
 {
     if (m_device.isEmpty())
         throw Refused(kInvalidValue);
-    m_port.setPortName(m_device);
-    if (!m_port.open(QIODevice::ReadWrite))
-        throw Refused(DescribeOpenFailure());
-    m_lostReason.clear();
+    // The real device, not a link to it: its name is short and the same
+    // whichever link led to it, which is what the lock beside it is named
+    // after.
+    m_target = serial::RealDevicePath(m_device);
+    m_port.setPortName(m_target);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        throw CommError(CommError::Kind::Refused,
+                        serial::DiagnoseOpenFailure(m_device, m_target, m_port.error(), m_port.errorString()));
+    }
+    m_lost.reset();
     m_keptInput.clear();
     // A freshly opened port starts with no input, whatever the device kept.
     m_port.clear(QSerialPort::Input);
-    ApplySettings();
+    try {
+        ApplySettings();
+    } catch (const CommError&) {
+        // A refused opening leaves the port closed.
+        m_port.close();
+        throw;
+    }
 }
 
 void CMSComm::Close()
 {
     m_port.close();
-    m_lostReason.clear();
+    m_lost.reset();
     m_keptInput.clear();
-}
-
-QString CMSComm::DescribeOpenFailure() const
-{
-    const QString path = m_port.portName().startsWith(QLatin1Char('/'))
-                             ? m_port.portName()
-                             : QStringLiteral("/dev/") + m_port.portName();
-    const QString reason = m_port.errorString();
-    const QByteArray native = QFile::encodeName(path);
-    if (m_port.error() == QSerialPort::PermissionError && ::access(native.constData(), R_OK | W_OK) != 0
-        && errno == EACCES) {
-        const QString group = OwningGroup(path);
-        return QStringLiteral("%1: %2\n\n没有使用该串口的权限。请把当前用户加入用户组 %3"
-                              "（sudo usermod -aG %3 $USER），重新登录后再打开串口。")
-            .arg(path, reason, group);
-    }
-    if (m_port.error() == QSerialPort::PermissionError)
-        return QStringLiteral("%1: %2\n\n串口可能正被其他程序占用。").arg(path, reason);
-    return QStringLiteral("%1: %2").arg(path, reason);
 }
 
 void CMSComm::SetSettings(const QString& settings)
@@ -173,18 +154,37 @@ QByteArray CMSComm::GetInput()
     return m_inputLen == 0 ? m_port.readAll() : m_port.read(m_inputLen);
 }
 
+void CMSComm::ThrowLostOrNotOpen() const
+{
+    if (m_lost)
+        throw CommError(CommError::Kind::PortLost, *m_lost);
+    throw Refused(kNotOpen);
+}
+
 void CMSComm::SetOutput(const QByteArray& bytes)
 {
-    if (!m_port.isOpen()) {
-        if (!m_lostReason.isEmpty())
-            throw CommError(CommError::Kind::PortLost, m_lostReason);
-        throw Refused(kNotOpen);
-    }
+    if (!m_port.isOpen())
+        ThrowLostOrNotOpen();
     if (m_port.write(bytes) != bytes.size())
         throw Refused(m_port.errorString());
-    m_port.flush();
-    if (!m_lostReason.isEmpty())
-        throw CommError(CommError::Kind::PortLost, m_lostReason);
+
+    // Waiting for the device also reads what it sends meanwhile; the receive
+    // event for that comes after this output, from the event loop.
+    m_sending = true;
+    const QDeadlineTimer deadline(kOutputDeadlineMs);
+    while (m_port.isOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired())
+        m_port.waitForBytesWritten(int(deadline.remainingTime()));
+    m_sending = false;
+    if (m_port.bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &CMSComm::OnReadyRead, Qt::QueuedConnection);
+
+    if (!m_port.isOpen())
+        ThrowLostOrNotOpen();
+    if (m_port.bytesToWrite() > 0) {
+        // A command that could not go out now must never go out later.
+        m_port.clear(QSerialPort::Output);
+        throw Refused(kOutputTimeout);
+    }
 }
 
 int CMSComm::GetCommEvent() const
@@ -192,9 +192,9 @@ int CMSComm::GetCommEvent() const
     return m_commEvent;
 }
 
-QString CMSComm::GetLostDescription() const
+serial::PortProblem CMSComm::GetLostProblem() const
 {
-    return m_lostReason;
+    return m_lost.value_or(serial::PortProblem{});
 }
 
 void CMSComm::RaiseEvent(int event)
@@ -205,6 +205,8 @@ void CMSComm::RaiseEvent(int event)
 
 void CMSComm::OnReadyRead()
 {
+    if (m_sending || !m_port.isOpen())
+        return;
     if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
         RaiseEvent(comEvReceive);
 }
@@ -214,7 +216,9 @@ void CMSComm::OnReadyRead()
 // more use, and left open it would keep failing.
 void CMSComm::OnPortError(QSerialPort::SerialPortError error)
 {
-    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && m_port.isOpen())
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+         || error == QSerialPort::WriteError)
+        && m_port.isOpen())
         MarkLost(m_port.errorString());
 }
 
@@ -223,7 +227,7 @@ void CMSComm::MarkLost(const QString& reason)
     // Bytes that arrived before the device went away are kept for GetInput.
     m_keptInput += m_port.readAll();
     m_port.close();
-    m_lostReason = QStringLiteral("%1: %2").arg(m_device, reason);
+    m_lost = serial::DiagnoseLoss(m_device, m_target, reason);
     // Reported from the event loop, never from inside the access that found
     // the loss, so that the handler running then is not interrupted.
     QMetaObject::invokeMethod(
@@ -231,10 +235,10 @@ void CMSComm::MarkLost(const QString& reason)
         [this] {
             if (!m_keptInput.isEmpty())
                 RaiseEvent(comEvReceive);
-            if (!m_lostReason.isEmpty()) {
+            if (m_lost) {
                 RaiseEvent(comEventPortLost);
                 // Reported: from now on the port is simply closed.
-                m_lostReason.clear();
+                m_lost.reset();
             }
         },
         Qt::QueuedConnection);

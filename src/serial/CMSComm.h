@@ -8,11 +8,14 @@
 
 #include "CommError.h"
 #include "LineSettings.h"
+#include "PortProblem.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+
+#include <optional>
 
 class CMSComm : public QObject {
     Q_OBJECT
@@ -44,13 +47,15 @@ public:
     // Removes and returns the waiting bytes (at most InputLen of them, all
     // of them when InputLen is 0).
     QByteArray GetInput();
-    // Sends the bytes in order and pushes them to the device before
-    // returning.
+    // Sends the bytes in order and returns once the device has taken all of
+    // them; a line that does not take them within kOutputDeadlineMs refuses
+    // the output, and the bytes are dropped rather than sent late.
     void SetOutput(const QByteArray& bytes);
+    static constexpr int kOutputDeadlineMs = 500;
 
     int GetCommEvent() const;
     // During the comEventPortLost event: what happened to the device.
-    QString GetLostDescription() const;
+    serial::PortProblem GetLostProblem() const;
 
 signals:
     void OnComm();
@@ -63,16 +68,18 @@ private:
     void OnReadyRead();
     void OnPortError(QSerialPort::SerialPortError error);
     void MarkLost(const QString& reason);
-    QString DescribeOpenFailure() const;
+    [[noreturn]] void ThrowLostOrNotOpen() const;
 
     QSerialPort m_port;
     QString m_device;
+    QString m_target;  // the real device path behind m_device, once opened
     QString m_settingsText = QStringLiteral("9600,n,8,1");
     serial::LineSettings m_settings;
     int m_inputMode = 0;
     int m_rThreshold = 0;
     int m_inputLen = 0;
     int m_commEvent = 0;
-    QString m_lostReason;  // set while the port is closed because its device went away
+    std::optional<serial::PortProblem> m_lost;  // set while the port is closed because its device went away
     QByteArray m_keptInput;  // bytes read out of a port that was lost, not yet taken
+    bool m_sending = false;  // inside SetOutput: bytes that arrive are reported afterwards
 };

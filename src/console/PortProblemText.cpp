@@ -1,0 +1,48 @@
+#include "PortProblemText.h"
+
+#include <QFileInfo>
+
+using Kind = serial::PortProblem::Kind;
+
+QString DeviceAndReason(const serial::PortProblem& problem)
+{
+    if (problem.reason.isEmpty())
+        return problem.device;
+    return QStringLiteral("%1: %2").arg(problem.device, problem.reason);
+}
+
+QString PortProblemText(const serial::PortProblem& problem)
+{
+    const QString head = DeviceAndReason(problem);
+    switch (problem.kind) {
+    case Kind::Gone:
+    case Kind::Lost:
+        return head + QStringLiteral("\n\n串口设备已不在了：USB 转串口适配器已拔出，或串口的另一端已关闭。");
+    case Kind::Busy:
+        return head + QStringLiteral("\n\n串口可能正被其他程序占用。");
+    case Kind::NoPermission:
+        return head
+               + QStringLiteral("\n\n没有使用该串口的权限。请把当前用户加入用户组 %1"
+                                "（sudo usermod -aG %1 $USER），重新登录后再打开串口。")
+                     .arg(problem.group);
+    case Kind::NotAccessible:
+        return head
+               + QStringLiteral("\n\n当前用户不能使用该串口，加入用户组也无济于事：设备属于用户组 %1，"
+                                "该组不能读写它，或它只供 root 使用。请管理员添加一条 udev 规则，"
+                                "把该设备交给一个普通用户组并允许该组读写，例如：\n"
+                                "SUBSYSTEM==\"tty\", KERNEL==\"%2\", GROUP=\"dialout\", MODE=\"0660\"\n"
+                                "再把当前用户加入该组，重新登录后再打开串口。")
+                     .arg(problem.group, QFileInfo(problem.target).fileName());
+    case Kind::Missing:
+    case Kind::Other:
+        break;
+    }
+    return head;
+}
+
+QString CommErrorText(const serial::CommError& error)
+{
+    if (const auto& problem = error.problem())
+        return PortProblemText(*problem);
+    return error.description();
+}

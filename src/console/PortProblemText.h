@@ -1,0 +1,17 @@
+#pragma once
+// The console's words for what went wrong with the serial port.
+
+#include "CommError.h"
+#include "PortProblem.h"
+
+#include <QString>
+
+// The text of the stop box for a device that could not be opened or used.
+QString PortProblemText(const serial::PortProblem& problem);
+
+// The text of the stop box for any refusal of the serial control.
+QString CommErrorText(const serial::CommError& error);
+
+// The device and, where it says something true, the system's reason:
+// "/dev/ttyUSB0: Permission denied".
+QString DeviceAndReason(const serial::PortProblem& problem);

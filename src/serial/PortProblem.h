@@ -1,0 +1,28 @@
+#pragma once
+// What went wrong with a serial device, as data: what kind of trouble, which
+// device, and the system's own reason. The programs that show it to a person
+// choose the words (the console in Chinese, varnexctl in English).
+
+#include <QString>
+
+namespace serial {
+
+struct PortProblem {
+    enum class Kind {
+        Missing,        // there is no such device
+        Gone,           // the device was there and went away (pulled, hung up, a link left dangling)
+        Busy,           // another program holds the device
+        NoPermission,   // this user may not use it; joining `group` would let them
+        NotAccessible,  // this user may not use it, and no ordinary group can
+        Lost,           // the device went away under the open port
+        Other,          // anything else; `reason` says what
+    };
+
+    Kind kind = Kind::Other;
+    QString device;  // the path as it was asked for (may be a link)
+    QString reason;  // the system's words; empty where they would mislead
+    QString group;   // the device's group (NoPermission, NotAccessible)
+    QString target;  // the real device path behind `device`
+};
+
+}  // namespace serial

@@ -1,0 +1,157 @@
+// The serial control on real pseudo-terminals: what it reports about a
+// device it cannot use, that a refused opening leaves nothing open, and that
+// an output returns only once the device has taken the bytes.
+
+#include "CMSComm.h"
+#include "PtyPair.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Kind = serial::PortProblem::Kind;
+Q_DECLARE_METATYPE(serial::PortProblem::Kind)
+
+namespace {
+
+// Opens `device` and returns what the refusal said; fails the test when the
+// opening is not refused.
+serial::CommError RefusalOf(CMSComm& comm, const QString& device)
+{
+    comm.SetCommPort(device);
+    try {
+        comm.SetPortOpen(true);
+    } catch (const serial::CommError& error) {
+        return error;
+    }
+    return serial::CommError(serial::CommError::Kind::Refused, QStringLiteral("the opening was not refused"));
+}
+
+// A link at a path of more than 250 characters.
+QString LongLinkTo(const QTemporaryDir& dir, const QString& target)
+{
+    const QString folder = dir.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    QDir().mkpath(folder);
+    const QString link = folder + QLatin1Char('/') + QString(140, QLatin1Char('l'));
+    QFile::link(target, link);
+    return link;
+}
+
+}  // namespace
+
+class SerialControlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusalSaysWhatHappenedToTheDevice_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<serial::PortProblem::Kind>("kind");
+        QTest::addColumn<bool>("hasReason");
+        QTest::newRow("no such device") << "missing" << Kind::Missing << true;
+        QTest::newRow("a link whose device went away") << "dangling link" << Kind::Gone << false;
+        QTest::newRow("a pseudo-terminal that hung up") << "hung up" << Kind::Missing << true;
+        QTest::newRow("held by another program") << "held" << Kind::Busy << true;
+        QTest::newRow("not a serial device") << "/dev/null" << Kind::Other << true;
+    }
+    void refusalSaysWhatHappenedToTheDevice()
+    {
+        QFETCH(QString, setup);
+        QFETCH(serial::PortProblem::Kind, kind);
+        QFETCH(bool, hasReason);
+        QTemporaryDir dir;
+        auto pty = std::make_unique<PtyPair>();
+        CMSComm holder;
+        QString device;
+        if (setup == QLatin1String("missing")) {
+            device = QStringLiteral("/dev/ttyVARNEX404");
+        } else if (setup == QLatin1String("dangling link")) {
+            device = dir.filePath(QStringLiteral("ttySIMGONE"));
+            QVERIFY(QFile::link(pty->slavePath(), device));
+            pty.reset();
+        } else if (setup == QLatin1String("hung up")) {
+            device = pty->slavePath();
+            pty->CloseMaster();
+        } else if (setup == QLatin1String("held")) {
+            device = pty->slavePath();
+            holder.SetCommPort(device);
+            holder.SetPortOpen(true);
+        } else {
+            device = setup;
+        }
+
+        CMSComm comm;
+        const serial::CommError error = RefusalOf(comm, device);
+        QVERIFY2(error.problem().has_value(), qPrintable(error.description()));
+        QCOMPARE(error.problem()->kind, kind);
+        QCOMPARE(error.problem()->device, device);
+        QCOMPARE(!error.problem()->reason.isEmpty(), hasReason);
+        QVERIFY(!comm.GetPortOpen());
+    }
+
+    void linkWithALongPathOpensItsDevice()
+    {
+        QTemporaryDir dir;
+        PtyPair pty;
+        const QString link = LongLinkTo(dir, pty.slavePath());
+        QVERIFY(link.size() > 250);
+        CMSComm comm;
+        comm.SetCommPort(link);
+        comm.SetPortOpen(true);
+        QVERIFY(comm.GetPortOpen());
+        comm.SetOutput("ok");
+        QCOMPARE(pty.Read(2), QByteArray("ok"));
+
+        // The same device by its own path is the same port, held.
+        CMSComm other;
+        QCOMPARE(RefusalOf(other, pty.slavePath()).problem()->kind, Kind::Busy);
+    }
+
+    void outputReturnsOnceTheDeviceHasTheBytes()
+    {
+        PtyPair pty;
+        CMSComm comm;
+        comm.SetCommPort(pty.slavePath());
+        comm.SetPortOpen(true);
+        const QByteArray frame(256, 'F');
+        comm.SetOutput(frame);
+        // No event loop has run: the bytes are at the far side already.
+        QCOMPARE(pty.Read(frame.size()), frame);
+    }
+
+    void deviceThatTakesNoMoreBytesRefusesTheOutput()
+    {
+        PtyPair pty;  // nobody reads its master: it fills up
+        CMSComm comm;
+        comm.SetCommPort(pty.slavePath());
+        comm.SetPortOpen(true);
+        const QByteArray frame(256, 'F');
+        int accepted = 0;
+        bool refused = false;
+        while (accepted < 10000 && !refused) {
+            try {
+                comm.SetOutput(frame);
+                ++accepted;
+            } catch (const serial::CommError& error) {
+                QCOMPARE(error.kind(), serial::CommError::Kind::Refused);
+                QVERIFY(!error.problem());
+                refused = true;
+            }
+        }
+        QVERIFY(refused);
+        QVERIFY(comm.GetPortOpen());
+
+        // What did not go out in time never goes out later; the line takes
+        // the next output.
+        const QByteArray late = pty.Drain();
+        QVERIFY(late.count('F') <= qsizetype{accepted} * frame.size());
+        comm.SetOutput("end");
+        QCOMPARE(pty.Read(3), QByteArray("end"));
+    }
+};
+
+QTEST_MAIN(SerialControlTest)
+#include "tst_serial_control.moc"
