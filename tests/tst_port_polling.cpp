@@ -104,11 +104,11 @@ private slots:
         QFETCH(QString, field);
         QFETCH(int, style);
         QFETCH(QString, reasonContains);
-        // A link left behind by a pair that is gone.
+        // A link left behind by a device that is gone.
         const bool danglingLink = field.endsWith(QStringLiteral("gone-link"));
         if (danglingLink) {
             QFile::remove(field);
-            QVERIFY(QFile::link(PtyPair().slavePath(), field));
+            QVERIFY(QFile::link(QStringLiteral("/dev/ttyVARNEXGONE"), field));
         }
         ConsoleHarness h;
         h.SetText(IDC_PORT, field);
