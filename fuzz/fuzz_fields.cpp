@@ -1,9 +1,11 @@
 // Any text in the edit fields and in the port field. Numbers read exactly as
-// the C library's strtoll reads them, clamped to 32 bits; the port field
+// the C library's strtoll reads them, clamped to 32 bits; text without
+// full-width characters passes the field-text normaliser unchanged; the port field
 // never names anything but an absolute path free of control characters, and
 // a plain name only ever a device under /dev.
 
 #include "FieldNumber.h"
+#include "FieldText.h"
 #include "PortName.h"
 
 #include <cerrno>
@@ -36,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Check(protocol::ReadFieldNumber(text) == Reference(text));
+    const std::string normalised = protocol::NormaliseFieldText(text);
+    Check(normalised.size() <= text.size());
+    if (text.find("\xEF\xBC") == std::string::npos)
+        Check(normalised == text);
 
     const QString field = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QList<serial::PortEntry> listed{{QStringLiteral("SIM1"), QStringLiteral("/run/user/1/varnex-ports/SIM1")}};

@@ -5,6 +5,7 @@
 
 #include "ControlIds.h"
 #include "FieldNumber.h"
+#include "FieldText.h"
 #include "FrameCodec.h"
 
 #include <QThread>
@@ -25,11 +26,18 @@ constexpr char kMaxMessage[] = "张口MAX输入有误，请重新输入（有效
 constexpr char kMinMessage[] = "张口MIN输入有误，请重新输入（有效数据范围：-800至12600）!!!";
 constexpr char kMinNotBelowMaxMessage[] = "张口MIN超过MAX，请重新输入确保MAX值大于MIN值!!!";
 
+// A number from what a field shows, full-width digits and signs read as
+// their ASCII forms.
+int ReadNumber(const QString& text)
+{
+    return ReadFieldNumber(NormaliseFieldText(text.toStdString()));
+}
+
 }  // namespace
 
 std::uint8_t CMainDlg::GetBoardId()
 {
-    const int value = ReadFieldNumber(GetDlgItemText(IDC_BOARD_ID).toStdString());
+    const int value = ReadNumber(GetDlgItemText(IDC_BOARD_ID));
     if (value < 1 || value > BOARD_ID_BROADCAST) {
         // Corrected before the warning shows, so that a polling tick that
         // comes while it is open finds a valid address and warns no more.
@@ -74,7 +82,7 @@ void CMainDlg::SendFrame(std::uint32_t count)
 
 bool CMainDlg::ReadChecked(int id, int low, int high, const char* message, int* value)
 {
-    *value = ReadFieldNumber(GetDlgItemText(id).toStdString());
+    *value = ReadNumber(GetDlgItemText(id));
     if (*value >= low && *value <= high)
         return true;
     MessageBox(QString::fromUtf8(message));
