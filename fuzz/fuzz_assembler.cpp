@@ -1,9 +1,14 @@
-// Any byte stream through the reply assembler: it never leaves its buffer,
-// always stays in a valid state, reports only frames whose checksum holds,
-// and finds a good frame once the garbage before it has run out.
+// Any byte stream through the reply assembler, with good replies set into it:
+// it never leaves its buffer, reports only frames whose checksum holds and
+// that carry the address asked for, and finds every good reply that no
+// earlier fragment runs into.
 //
-// The first input byte picks the board address the console last used (0
-// standing for "no command yet"); the rest is the stream.
+// Input: the first byte picks the board address the console last used (0
+// standing for "no command yet"), the second byte's lowest bit the mode that
+// takes every address. The rest is a program for the stream: 0x00 to 0x03 set
+// a good reply there (bit 0: status or limits; its values, and in the
+// any-address mode its address, from the bytes after it), 0xFE puts the next
+// byte in as it is, and any other byte stands for itself.
 
 #include "FrameAssembler.h"
 #include "FrameCodec.h"
@@ -11,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 using namespace protocol;
 
@@ -22,30 +28,81 @@ void Check(bool condition)
         std::abort();
 }
 
-void CheckState(const FrameAssemblyStorage& rx)
+struct Placed {
+    std::size_t at;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Stream {
+    std::vector<std::uint8_t> bytes;
+    std::vector<Placed> replies;
+};
+
+Stream Build(const std::uint8_t* data, std::size_t size, int address)
 {
-    Check(rx.state >= 0 && rx.state <= 4);
-    if (rx.state == 4) {
-        Check(rx.len >= kFrameOverhead && rx.len <= kFrameBufferSize);
-        Check(rx.index >= 4 && static_cast<std::uint32_t>(rx.index) < rx.len);
+    Stream out;
+    std::size_t i = 0;
+    auto next = [&]() -> std::uint8_t { return i < size ? data[i++] : 0; };
+    while (i < size) {
+        const std::uint8_t op = data[i++];
+        if (op == 0xFE) {
+            out.bytes.push_back(next());
+        } else if (op <= 0x03) {
+            const bool status = (op & 1) != 0;
+            std::vector<int> values;
+            for (int v = 0; v < (status ? 3 : 2); ++v)
+                values.push_back(next() | (next() << 8));
+            const auto to = static_cast<std::uint8_t>(address == kAnyAddress ? next() : address);
+            auto frame = EncodeFrame(kResponseHeader, to, status ? CMD_READ_STATUS : CMD_READ_OPENING, values);
+            out.replies.push_back({out.bytes.size(), frame});
+            out.bytes.insert(out.bytes.end(), frame.begin(), frame.end());
+        } else {
+            out.bytes.push_back(op);
+        }
     }
+    return out;
 }
 
-void CheckBuffer(const FrameAssemblyStorage& rx)
+bool Takes(int address, std::uint8_t b)
 {
-    for (int entry : rx.buf)
-        Check(entry >= 0 && entry <= 255);
+    return address == kAnyAddress || b == address;
 }
 
-FeedResult Feed(FrameAssemblyStorage& rx, int address, std::uint8_t b)
+// True when a frame that starts before `p` may still be collecting when the
+// reply at `p` begins: a header and a taken address whose LEN (one the
+// machine takes) reaches past `p`, or a header right before `p` whose address
+// byte would be the reply's first byte.
+bool Overlapped(const std::vector<std::uint8_t>& s, std::size_t p, int address)
 {
-    const FeedResult result = FeedFrameByte(kResponseHeader, rx.view(), address, b);
-    CheckState(rx);
+    const std::size_t from = p >= kLongestReplyLen + kFrameOverhead ? p - (kLongestReplyLen + kFrameOverhead) : 0;
+    for (std::size_t q = from; q + 2 <= p; ++q) {
+        if (s[q] != kResponseHeader.first || s[q + 1] != kResponseHeader.second)
+            continue;
+        if (q + 2 == p) {
+            if (Takes(address, s[p]))
+                return true;
+            continue;
+        }
+        if (!Takes(address, s[q + 2]) || q + 3 >= p)
+            continue;
+        const int len = s[q + 3];
+        if (len <= kLongestReplyLen && q + static_cast<std::size_t>(len) + kFrameOverhead > p)
+            return true;
+    }
+    return false;
+}
+
+FeedResult Feed(FrameAssembler& rx, int address, std::uint8_t b)
+{
+    const FeedResult result = rx.Feed(address, b);
+    const FrameBuffer& buf = rx.frame();
+    Check(rx.frameLength() <= kLongestReplyLen + kFrameOverhead);
     if (result == FeedResult::FrameGood) {
-        Check(rx.buf[2] == (address & 0xFF));
-        Check(FrameChecksum(rx.buf, rx.len) == rx.buf[rx.len - 1]);
-        DecodeResponse(rx.buf);
+        Check(address == kAnyAddress || buf[2] == (address & 0xFF));
+        Check(FrameChecksum(buf, rx.frameLength()) == buf[rx.frameLength() - 1]);
+        DecodeResponse(buf);
     }
+    Check(address != kAnyAddress || result != FeedResult::OtherAddress);
     return result;
 }
 
@@ -53,29 +110,43 @@ FeedResult Feed(FrameAssemblyStorage& rx, int address, std::uint8_t b)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
+    if (size < 2)
         return 0;
-    const int address = data[0] == 0 ? -1 : data[0];
-    FrameAssemblyStorage rx;
-    for (std::size_t i = 1; i < size; ++i)
-        Feed(rx, address, data[i]);
-    CheckBuffer(rx);
-    if (address < 0)
+    const int address = (data[1] & 1) ? kAnyAddress : data[0] == 0 ? -1 : data[0];
+    const Stream stream = Build(data + 2, size - 2, address);
+
+    FrameAssembler rx(kResponseHeader, kLongestReplyLen);
+    std::vector<FeedResult> results;
+    for (std::uint8_t b : stream.bytes)
+        results.push_back(Feed(rx, address, b));
+    for (int entry : rx.frame())
+        Check(entry >= 0 && entry <= 255);
+
+    for (const Placed& reply : stream.replies) {
+        const std::size_t end = reply.at + reply.bytes.size() - 1;
+        if (address == -1) {
+            Check(results[end] != FeedResult::FrameGood);
+            continue;
+        }
+        if (!Overlapped(stream.bytes, reply.at, address))
+            Check(results[end] == FeedResult::FrameGood);
+    }
+    if (address == -1)
         return 0;
 
-    // Whatever the garbage left half-done ends within one buffer's length of
-    // bytes that start nothing new.
-    for (std::size_t i = 0; i < kFrameBufferSize && rx.state != 0; ++i)
+    // Whatever the stream left half-done ends within one frame's length of
+    // bytes that start nothing new; then a good reply is found.
+    for (std::size_t i = 0; i < kFrameBufferSize && !rx.searching(); ++i)
         Feed(rx, address, 0x00);
-    Check(rx.state == 0);
+    Check(rx.searching());
 
-    const auto frame = EncodeFrame(kResponseHeader, static_cast<std::uint8_t>(address), CMD_READ_STATUS,
-                                   {-1234, 4095, 3000});
+    const auto to = static_cast<std::uint8_t>(address == kAnyAddress ? 0x42 : address);
+    const auto frame = EncodeFrame(kResponseHeader, to, CMD_READ_STATUS, {-1234, 4095, 3000});
     for (std::size_t i = 0; i < frame.size(); ++i) {
         const FeedResult result = Feed(rx, address, frame[i]);
         Check((result == FeedResult::FrameGood) == (i + 1 == frame.size()));
     }
-    const auto status = std::get<GripperStatus>(DecodeResponse(rx.buf));
+    const auto status = std::get<GripperStatus>(DecodeResponse(rx.frame()));
     Check(status.opening == -1234 && status.strain == 4095 && status.strainThreshold == 3000);
     return 0;
 }

@@ -25,5 +25,5 @@ public:
     std::optional<CommandFrame> Feed(std::uint8_t b);
 
 private:
-    std::vector<std::pair<int, protocol::FrameAssemblyStorage>> m_machines;
+    std::vector<std::pair<int, protocol::FrameAssembler>> m_machines;
 };

@@ -31,9 +31,6 @@ QList<int> Sample(ConsoleHarness& h, int id, int ms)
 
 void OpenSimPort(ConsoleHarness& h)
 {
-    // The assembler's state outlives a console: end whatever frame an earlier
-    // case left it in the middle of.
-    h.ResyncAssembler();
     h.SetText(IDC_PORT, kPort);
     h.Click(IDC_OPEN_PORT);
     QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));

@@ -2,6 +2,7 @@
 // frames decoded, and numbers read from field texts.
 
 #include "FieldNumber.h"
+#include "FieldText.h"
 #include "FrameAssembler.h"
 #include "FrameCodec.h"
 #include "ResponseDecoder.h"
@@ -9,7 +10,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 using namespace protocol;
@@ -18,20 +21,24 @@ Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 
 namespace {
 
-// Feeds a stream and returns each good frame's bytes, in order.
+// Feeds a stream and keeps each good frame's bytes, in order, and a count of
+// everything else the machine reported.
 struct Listener {
-    FrameAssemblyStorage rx;
+    explicit Listener(int longestLen = kMaxFrameLen, FrameHeader header = kResponseHeader) : rx(header, longestLen) {}
+
+    FrameAssembler rx;
     int address = 1;
     std::vector<std::vector<std::uint8_t>> frames;
     int bad = 0;
     int overlong = 0;
+    int otherAddress = 0;
 
     void Feed(const std::vector<std::uint8_t>& bytes)
     {
         for (std::uint8_t b : bytes) {
-            switch (FeedFrameByte(kResponseHeader, rx.view(), address, b)) {
+            switch (rx.Feed(address, b)) {
             case FeedResult::FrameGood:
-                frames.emplace_back(rx.buf, rx.buf + rx.len);
+                frames.emplace_back(rx.frame(), rx.frame() + rx.frameLength());
                 break;
             case FeedResult::FrameBad:
                 ++bad;
@@ -39,12 +46,28 @@ struct Listener {
             case FeedResult::Overlong:
                 ++overlong;
                 break;
+            case FeedResult::OtherAddress:
+                ++otherAddress;
+                break;
             case FeedResult::Pending:
                 break;
             }
         }
     }
 };
+
+std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<std::uint8_t> StatusReply(std::uint8_t address, int opening)
+{
+    return EncodeFrame(kResponseHeader, address, CMD_READ_STATUS, {opening, 2048, 3000});
+}
 
 }  // namespace
 
@@ -87,12 +110,7 @@ private slots:
         QTest::addColumn<int>("bad");
 
         const std::vector<std::uint8_t> limits{0xEE, 0x16, 0x01, 0x05, 0x13, 0xE8, 0x03, 0xE0, 0xFC, 0xE0};
-        auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
-            std::vector<std::uint8_t> out;
-            for (const auto& p : parts)
-                out.insert(out.end(), p.begin(), p.end());
-            return out;
-        };
+        const auto join = Join;
         QTest::newRow("one frame") << limits << 1 << 0;
         QTest::newRow("repeated first header byte") << join({{0xEE}, limits}) << 1 << 0;
         QTest::newRow("foreign address, then a good frame") << join({{0xEE, 0x16, 0x02}, limits}) << 1 << 0;
@@ -115,7 +133,7 @@ private slots:
         whole.Feed(stream);
         QCOMPARE(int(whole.frames.size()), good);
         QCOMPARE(whole.bad, bad);
-        QCOMPARE(whole.rx.state, 0);
+        QVERIFY(whole.rx.searching());
 
         // Any split gives the same frames: the machine keeps its state
         // between calls.
@@ -133,6 +151,7 @@ private slots:
         noCommandYet.address = -1;
         noCommandYet.Feed(vectors::ResponseExamples()[0].frame);
         QVERIFY(noCommandYet.frames.empty());
+        QCOMPARE(noCommandYet.otherAddress, 1);
 
         Listener broadcast;
         broadcast.address = 255;
@@ -168,20 +187,133 @@ private slots:
         QCOMPARE(longest.frames[0].size(), std::size_t{256});
     }
 
-    void frameInProgressWhoseLengthWasResetIsGivenUp()
+    // A machine told the longest LEN it takes refuses a longer one at its LEN
+    // byte, whatever follows; the replies behind it are found.
+    void lengthBeyondTheLongestReplyIsRefusedAtOnce_data()
     {
-        // The state lives for the whole run, the length with its dialog: a
-        // new dialog starts with length 0 under a frame in progress.
-        Listener l;
-        l.rx.state = 4;
-        l.rx.index = 7;
-        l.rx.len = 0;
-        std::vector<std::uint8_t> stream(1000, 0x00);
-        const auto& good = vectors::ResponseExamples()[0].frame;
-        stream.insert(stream.end(), good.begin(), good.end());
+        QTest::addColumn<int>("len");
+        QTest::addColumn<int>("overlong");
+        for (int len : {5, 7})
+            QTest::addRow("LEN %d is taken", len) << len << 0;
+        for (int len : {8, 9, 0x16, 0xEB, 0xEE, 251, 252, 255})
+            QTest::addRow("LEN %d is refused", len) << len << 1;
+    }
+    void lengthBeyondTheLongestReplyIsRefusedAtOnce()
+    {
+        QFETCH(int, len);
+        QFETCH(int, overlong);
+        Listener l(kLongestReplyLen);
+        l.Feed(Join({{0xEE, 0x16, 0x01, static_cast<std::uint8_t>(len)}, StatusReply(1, 500), StatusReply(1, 600)}));
+        QCOMPARE(l.overlong, overlong);
+        // A LEN that is taken swallows the first reply; a refused one costs
+        // nothing.
+        QCOMPARE(int(l.frames.size()), overlong ? 2 : 1);
+        QCOMPARE(l.frames.back(), StatusReply(1, 600));
+    }
+
+    // A stray header in front of good replies costs at most the reply it
+    // runs into.
+    void strayFragmentCostsAtMostTheReplyItRunsInto_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("fragment");
+        QTest::addColumn<int>("lost");
+        QTest::newRow("EE 16 01: the next header byte is no length")
+            << std::vector<std::uint8_t>{0xEE, 0x16, 0x01} << 0;
+        QTest::newRow("EE 16: the next header byte is no address") << std::vector<std::uint8_t>{0xEE, 0x16} << 0;
+        QTest::newRow("a status reply cut after its data began")
+            << std::vector<std::uint8_t>{0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4} << 1;
+        QTest::newRow("a limits reply cut before its checksum")
+            << std::vector<std::uint8_t>{0xEE, 0x16, 0x01, 0x05, 0x13, 0xE8, 0x03, 0xE0, 0xFC} << 1;
+    }
+    void strayFragmentCostsAtMostTheReplyItRunsInto()
+    {
+        QFETCH(std::vector<std::uint8_t>, fragment);
+        QFETCH(int, lost);
+        Listener l(kLongestReplyLen);
+        std::vector<std::uint8_t> stream = fragment;
+        for (int i = 0; i < 20; ++i)
+            stream = Join({stream, StatusReply(1, i)});
         l.Feed(stream);
-        QCOMPARE(int(l.frames.size()), 1);
-        QCOMPARE(l.rx.state, 0);
+        QCOMPARE(int(l.frames.size()), 20 - lost);
+        QCOMPARE(l.frames.back(), StatusReply(1, 19));
+    }
+
+    void resetForgetsAFrameInProgress()
+    {
+        const std::vector<std::uint8_t> cut{0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4};
+        Listener joined(kLongestReplyLen);
+        joined.Feed(Join({cut, StatusReply(1, 500)}));
+        QVERIFY(joined.frames.empty());
+
+        Listener restarted(kLongestReplyLen);
+        restarted.Feed(cut);
+        QVERIFY(!restarted.rx.searching());
+        restarted.rx.Reset();
+        QVERIFY(restarted.rx.searching());
+        QCOMPARE(restarted.rx.frameLength(), 0u);
+        QVERIFY(std::all_of(std::begin(restarted.rx.frame()), std::end(restarted.rx.frame()),
+                            [](int entry) { return entry == 0; }));
+        restarted.Feed(StatusReply(1, 500));
+        QCOMPARE(restarted.frames, (std::vector<std::vector<std::uint8_t>>{StatusReply(1, 500)}));
+    }
+
+    // What the machine reports for each frame, so that a caller can count
+    // replies taken and dropped.
+    void reportsWhatBecameOfEachFrame_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("stream");
+        QTest::addColumn<QList<int>>("results");  // every result but Pending, in order
+        const auto good = StatusReply(1, 500);
+        auto wrongSum = good;
+        wrongSum.back() ^= 0xFF;
+        const int kGood = int(FeedResult::FrameGood);
+        const int kBad = int(FeedResult::FrameBad);
+        const int kOther = int(FeedResult::OtherAddress);
+        const int kOverlong = int(FeedResult::Overlong);
+        QTest::newRow("good") << good << QList<int>{kGood};
+        QTest::newRow("wrong checksum") << wrongSum << QList<int>{kBad};
+        QTest::newRow("another board's reply") << StatusReply(2, 500) << QList<int>{kOther};
+        QTest::newRow("another board, a wrong checksum, a good reply")
+            << Join({StatusReply(7, 1), wrongSum, good}) << QList<int>{kOther, kBad, kGood};
+        QTest::newRow("too long, then good") << Join({{0xEE, 0x16, 0x01, 0x30}, good}) << QList<int>{kOverlong, kGood};
+        QTest::newRow("noise only") << std::vector<std::uint8_t>{0x00, 0x16, 0xEE, 0x90, 0x14} << QList<int>{};
+    }
+    void reportsWhatBecameOfEachFrame()
+    {
+        QFETCH(std::vector<std::uint8_t>, stream);
+        QFETCH(QList<int>, results);
+        FrameAssembler rx(kResponseHeader, kLongestReplyLen);
+        QList<int> reported;
+        for (std::uint8_t b : stream) {
+            const FeedResult result = rx.Feed(1, b);
+            if (result != FeedResult::Pending)
+                reported.append(int(result));
+        }
+        QCOMPARE(reported, results);
+    }
+
+    // A line monitor takes frames of every address, replies and commands
+    // alike, each with the address it carried.
+    void anyAddressModeTakesEveryBoardsFrames()
+    {
+        Listener replies(kLongestReplyLen);
+        replies.address = kAnyAddress;
+        replies.Feed(Join({StatusReply(1, 10), StatusReply(2, 20), StatusReply(0xEE, 30), StatusReply(255, 40),
+                           StatusReply(0, 50)}));
+        QCOMPARE(replies.otherAddress, 0);
+        QCOMPARE(int(replies.frames.size()), 5);
+        QCOMPARE(replies.frames[2], StatusReply(0xEE, 30));
+        QCOMPARE(replies.frames[3], StatusReply(255, 40));
+
+        Listener commands(kLongestCommandLen, kCommandHeader);
+        commands.address = kAnyAddress;
+        std::vector<std::uint8_t> stream;
+        for (const auto& example : vectors::CommandExamples())
+            stream = Join({stream, example.frame});
+        commands.Feed(stream);
+        QCOMPARE(int(commands.frames.size()), int(vectors::CommandExamples().size()));
+        for (std::size_t i = 0; i < commands.frames.size(); ++i)
+            QCOMPARE(commands.frames[i], vectors::CommandExamples()[i].frame);
     }
 
     void decodes_data()
@@ -202,6 +334,14 @@ private slots:
         QTest::newRow("00 80: -32768 opening, 32768 strain")
             << std::vector<std::uint8_t>{0x14, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80} << 2 << -32768 << 32768 << 32768;
         QTest::newRow("unknown code") << std::vector<std::uint8_t>{0x11, 0x01, 0x02} << 0 << 0 << 0 << 0;
+        QTest::newRow("limits with a byte to spare")
+            << std::vector<std::uint8_t>{0x15, 0xE8, 0x03, 0xE0, 0xFC, 0x77} << 1 << 1000 << -800 << 0;
+        // Shorter than the code's values: what lies past the end is never
+        // shown as a reading.
+        QTest::newRow("status one byte short")
+            << std::vector<std::uint8_t>{0x14, 0xF4, 0x01, 0x00, 0x08, 0xB8} << 0 << 0 << 0 << 0;
+        QTest::newRow("limits one byte short")
+            << std::vector<std::uint8_t>{0x13, 0xE8, 0x03, 0xE0} << 0 << 0 << 0 << 0;
     }
     void decodes()
     {
@@ -211,6 +351,7 @@ private slots:
         QFETCH(int, b);
         QFETCH(int, c);
         FrameBuffer frame{};
+        frame[3] = int(body.size());
         for (std::size_t i = 0; i < body.size(); ++i)
             frame[4 + i] = body[i];
         const DecodedResponse decoded = DecodeResponse(frame);
@@ -253,6 +394,47 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, value);
         QCOMPARE(ReadFieldNumber(text.toStdString()), value);
+    }
+
+    // Text as a Chinese input method types it in full-width mode reads as
+    // the same text typed in ASCII; everything else is left as it is.
+    void normalisesFullWidthDigitsAndSigns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("normalised");
+        QTest::addColumn<int>("value");
+        QTest::newRow("full-width digits") << "８００" << "800" << 800;
+        QTest::newRow("every full-width digit") << "０１２３４５６７８９" << "0123456789" << 123456789;
+        QTest::newRow("full-width minus") << "－８００" << "-800" << -800;
+        QTest::newRow("full-width plus") << "＋２５５" << "+255" << 255;
+        QTest::newRow("mixed widths") << "1２3" << "123" << 123;
+        QTest::newRow("ideographic blank is not a blank") << "　12" << "　12" << 0;
+        QTest::newRow("full-width letters stay") << "１ｅ２" << "1ｅ2" << 1;
+        QTest::newRow("full-width neighbours stay") << "，．／：" << "，．／：" << 0;
+        QTest::newRow("Chinese text stays") << "电路板１" << "电路板1" << 0;
+        QTest::newRow("ASCII unchanged") << "  -12abc" << "  -12abc" << -12;
+        QTest::newRow("empty") << "" << "" << 0;
+    }
+    void normalisesFullWidthDigitsAndSigns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, normalised);
+        QFETCH(int, value);
+        const std::string out = NormaliseFieldText(text.toStdString());
+        QCOMPARE(QString::fromStdString(out), normalised);
+        QCOMPARE(ReadFieldNumber(out), value);
+    }
+
+    // Every ASCII text, and bytes that are not UTF-8 at all, pass through
+    // unchanged, a cut-off full-width character included.
+    void asciiAndBrokenTextPassUnchanged()
+    {
+        std::string every;
+        for (int c = 0; c < 256; ++c)
+            every.push_back(static_cast<char>(c));
+        QCOMPARE(NormaliseFieldText(every), every);
+        const std::string cut("12\xEF\xBC", 4);
+        QCOMPARE(NormaliseFieldText(cut), cut);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "ConsoleHarness.h"
 #include "ControlIds.h"
+#include "FrameCodec.h"
 #include "LogPane.h"
 
 #include <QCheckBox>
@@ -25,6 +26,18 @@ void AddressBoards(ConsoleHarness& h, const QStringList& boards)
     h.pty().Drain(5);
 }
 
+// MAX, MIN, opening, strain, strain threshold, as shown.
+QStringList Fields(ConsoleHarness& h)
+{
+    return {h.Text(IDC_OPEN_MAX), h.Text(IDC_OPEN_MIN), h.Text(IDC_OPENING), h.Text(IDC_STRAIN),
+            h.Text(IDC_STRAIN_LIMIT)};
+}
+
+QByteArray Frame(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
 QCheckBox* HexBox(ConsoleHarness& h)
 {
     return qobject_cast<QCheckBox*>(h.dlg().GetDlgItem(IDC_HEX_DISPLAY));
@@ -39,7 +52,6 @@ private slots:
     void init()
     {
         m_h = std::make_unique<ConsoleHarness>();
-        m_h->ResyncAssembler();
         m_h->OpenPort();
     }
     void cleanup() { m_h.reset(); }
@@ -63,9 +75,8 @@ private slots:
             << QStringList{"5870", "-4586", "", "", ""};
         QTest::newRow("LEN 0: its checksum is read as the code")
             << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x00, 0x01})} << nothing;
-        QTest::newRow("status without data reads what the buffer holds")
-            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x01, 0x14, 0x16})}
-            << QStringList{"", "", "22", "0", "0"};
+        QTest::newRow("status without data is not decoded")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x01, 0x14, 0x16})} << nothing;
         QTest::newRow("two frames back to back")
             << QStringList{"1"} << QList<QByteArray>{kLimits + kStatus} << QStringList{"1000", "-800", "500", "2048", "3000"};
         QTest::newRow("wrong checksum") << QStringList{"1"} << QList<QByteArray>{kLimits.left(9) + Bytes({0xE1})}
@@ -77,6 +88,9 @@ private slots:
         QTest::newRow("LEN 252 is dropped; the frame behind it is taken")
             << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 252}) + kStatus}
             << QStringList{"", "", "500", "2048", "3000"};
+        QTest::newRow("a stray EE 16 01 costs no reply behind it")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01}) + kStatus + kLimits}
+            << QStringList{"1000", "-800", "500", "2048", "3000"};
         QTest::newRow("opening limits reply (0x15)")
             << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x05, 0x15, 0xE8, 0x03, 0xE0, 0xFC, 0xE2})}
             << limitsOnly;
@@ -95,9 +109,7 @@ private slots:
         AddressBoards(*m_h, boards);
         for (const QByteArray& event : events)
             m_h->Receive(event);
-        const QStringList shown{m_h->Text(IDC_OPEN_MAX), m_h->Text(IDC_OPEN_MIN), m_h->Text(IDC_OPENING),
-                                m_h->Text(IDC_STRAIN), m_h->Text(IDC_STRAIN_LIMIT)};
-        QCOMPARE(shown, fields);
+        QCOMPARE(Fields(*m_h), fields);
         // Leave the broadcast warning armed for the next row.
         AddressBoards(*m_h, {"1"});
     }
@@ -115,6 +127,78 @@ private slots:
         // to show the last reply.
         auto* opening = qobject_cast<QLineEdit*>(m_h->dlg().GetDlgItem(IDC_OPENING));
         QTRY_COMPARE(opening->text(), QStringLiteral("50"));
+    }
+
+    // A reply too short for its code's values changes no field, whatever
+    // an earlier reply left behind it; the frames are otherwise good.
+    void replyShorterThanItsCodesValuesChangesNothing_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("len");
+        const std::pair<int, int> needs[] = {{0x13, 5}, {0x15, 5}, {0x14, 7}};
+        for (const auto& [code, needed] : needs) {
+            for (int len = 0; len < needed; ++len)
+                QTest::addRow("code %02X, LEN %d", code, len) << code << len;
+        }
+    }
+    void replyShorterThanItsCodesValuesChangesNothing()
+    {
+        QFETCH(int, code);
+        QFETCH(int, len);
+        // Addressed to the board whose number is the code, so that with LEN
+        // 0 the checksum, which then equals the address, stands where the
+        // code belongs.
+        const std::uint8_t board = static_cast<std::uint8_t>(code);
+        AddressBoards(*m_h, {QString::number(board)});
+        const std::vector<int> full = code == 0x14 ? std::vector<int>{-100, 4000, 300} : std::vector<int>{1200, -300};
+        m_h->Receive(Frame(protocol::EncodeFrame(protocol::kResponseHeader, board, std::uint8_t(code), full)));
+        const QStringList before = Fields(*m_h);
+
+        std::vector<std::uint8_t> shortReply{0xEE, 0x16, board, std::uint8_t(len)};
+        if (len > 0)
+            shortReply.push_back(std::uint8_t(code));
+        for (int i = 1; i < len; ++i)
+            shortReply.push_back(std::uint8_t(0x20 + i));
+        shortReply.push_back(0);
+        protocol::SealFrame(shortReply.data(), shortReply.size());
+        protocol::FrameAssembler check(protocol::kResponseHeader);
+        protocol::FeedResult last = protocol::FeedResult::Pending;
+        for (std::uint8_t b : shortReply)
+            last = check.Feed(board, b);
+        QCOMPARE(last, protocol::FeedResult::FrameGood);
+        m_h->Receive(Frame(shortReply));
+        QCOMPARE(Fields(*m_h), before);
+        AddressBoards(*m_h, {"1"});
+    }
+
+    // A reply cut off when the port closes is not joined to the bytes that
+    // come after it opens again.
+    void eachOpeningStartsTheAssemblerAfresh()
+    {
+        AddressBoards(*m_h, {"1"});
+        m_h->Receive(kStatus.left(6));
+        m_h->Click(IDC_OPEN_PORT);
+        m_h->OpenPort();
+        m_h->Receive(kStatus);
+        QCOMPARE(m_h->Text(IDC_OPENING), QStringLiteral("500"));
+    }
+
+    // The console hears what became of each frame, so that it can count them.
+    void feedingSaysWhatBecameOfEachFrame()
+    {
+        AddressBoards(*m_h, {"1"});
+        QByteArray wrong = kStatus;
+        wrong[wrong.size() - 1] = char(0x00);
+        const QByteArray stream = Bytes({0xEE, 0x16, 0x02}) + wrong + Bytes({0xEE, 0x16, 0x01, 0x40}) + kStatus;
+        QList<protocol::FeedResult> results;
+        for (char c : stream) {
+            const protocol::FeedResult result = m_h->dlg().FeedRxByte(std::uint8_t(c));
+            if (result != protocol::FeedResult::Pending)
+                results.append(result);
+        }
+        QCOMPARE(results, (QList<protocol::FeedResult>{protocol::FeedResult::OtherAddress, protocol::FeedResult::FrameBad,
+                                                        protocol::FeedResult::Overlong, protocol::FeedResult::FrameGood}));
+        QCOMPARE(m_h->Text(IDC_OPENING), QStringLiteral("500"));
     }
 
     void noReplyIsTakenBeforeTheFirstCommand()

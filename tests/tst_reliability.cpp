@@ -109,13 +109,13 @@ private slots:
         ++frames;
 
         // The machine the console assembles with finds every frame, in order.
-        protocol::FrameAssemblyStorage rx;
+        protocol::FrameAssembler rx(protocol::kResponseHeader, protocol::kLongestReplyLen);
         int found = 0;
         bool inOrder = true;
         for (char c : stream) {
-            if (protocol::FeedFrameByte(protocol::kResponseHeader, rx.view(), 1, std::uint8_t(c))
-                == protocol::FeedResult::FrameGood) {
-                inOrder = inOrder && (rx.buf[5] | (rx.buf[6] << 8)) == (found < frames - 1 ? found % 30000 : 0xCFC7);
+            if (rx.Feed(1, std::uint8_t(c)) == protocol::FeedResult::FrameGood) {
+                const auto& buf = rx.frame();
+                inOrder = inOrder && (buf[5] | (buf[6] << 8)) == (found < frames - 1 ? found % 30000 : 0xCFC7);
                 ++found;
             }
         }
@@ -149,8 +149,15 @@ private slots:
             << QString(32764, QLatin1Char(' ')) + QStringLiteral("500") << "1" << QStringList{} << release500;
         QTest::newRow("control characters") << QStringLiteral("\x01\x02") + QStringLiteral("500") << "1"
                                             << QStringList{speedMessage} << QByteArray();
-        QTest::newRow("non-ASCII digits and text") << QStringLiteral("５００速度") << "1" << QStringList{speedMessage}
-                                                   << QByteArray();
+        QTest::newRow("full-width digits read as ASCII, then text")
+            << QStringLiteral("５００速度") << "1" << QStringList{} << release500;
+        QTest::newRow("full-width minus") << QStringLiteral("－５００") << "1" << QStringList{speedMessage}
+                                          << QByteArray();
+        QTest::newRow("full-width board address")
+            << QStringLiteral("500") << QStringLiteral("＋２") << QStringList{}
+            << Bytes({0xEB, 0x90, 0x02, 0x03, 0x11, 0xF4, 0x01, 0x0B});
+        QTest::newRow("other non-ASCII digits are no digits")
+            << QStringLiteral("٥٠٠") << "1" << QStringList{speedMessage} << QByteArray();
         QTest::newRow("board field of 100,000 characters")
             << QStringLiteral("500") << QString(100000, QChar(0x4E00)) << QStringList{idMessage} << release500;
         QTest::newRow("board with an embedded zero")

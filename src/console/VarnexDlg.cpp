@@ -89,11 +89,9 @@ void CMainDlg::OnInitDialog()
     SetDlgItemText(IDC_SPEED, QStringLiteral("500"));
     SetDlgItemText(IDC_FORCE_LIMIT, QStringLiteral("200"));
     m_polling = false;
-    m_rxSum = 0;
     m_displayOn = false;
-    m_rxLen = 0;
+    m_rxAssembler.Reset();
     m_txLen = 0;
-    std::memset(m_rxBuf, 0, sizeof m_rxBuf);
     std::memset(m_txBuf, 0, sizeof m_txBuf);
     UpdateData(false);
     GetDlgItem(IDOK)->setFocus();

@@ -73,8 +73,12 @@ public:
 
     std::uint8_t GetBoardId();
     void SendFrame(std::uint32_t count);
-    void FeedRxByte(std::uint8_t b);
+    // Takes one received byte; decodes the frame it completes when its
+    // checksum matches, and says what became of the byte.
+    protocol::FeedResult FeedRxByte(std::uint8_t b);
     void HandleResponse();
+    // Starts the reply assembler afresh: no frame spans two openings.
+    void ResetRxAssembler();
 
     // State, for the tests and the benchmark to look at.
     int boardId() const { return m_boardId; }
@@ -118,10 +122,11 @@ private:
     bool m_portOpen = false;
     int m_boardId = -1;  // no command sent yet: matches no address byte
     QByteArray m_txBytes;
-    protocol::FrameBuffer m_rxBuf;
-    std::uint32_t m_rxLen = 0;
+    // The reply assembler with all its state (s_rxState, s_rxIndex,
+    // m_rxBuf, m_rxLen, m_rxSum): replies longer than any the console
+    // decodes are refused at their LEN byte.
+    protocol::FrameAssembler m_rxAssembler{protocol::kResponseHeader, protocol::kLongestReplyLen};
     std::uint32_t m_txLen = 0;
-    std::uint8_t m_rxSum = 0;
     bool m_displayOn = false;
     bool m_polling = false;
     LogPane* m_edtLog = nullptr;

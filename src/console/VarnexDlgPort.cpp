@@ -49,6 +49,7 @@ void CMainDlg::OnOpenPort()
         m_comm.SetRThreshold(1);
         m_comm.SetInputLen(0);
         m_comm.GetInput();  // what came before this point is neither assembled nor logged
+        ResetRxAssembler();
     } catch (const serial::CommError&) {
         // A refused opening leaves no port open behind the 打开串口 caption.
         if (m_comm.GetPortOpen())

@@ -13,27 +13,22 @@
 
 using namespace protocol;
 
-namespace {
-
-// The assembler's state and the entry that takes the next body byte. They
-// live for the whole run: a frame cut off when the port closes is continued
-// by the first bytes received after it opens again.
-int s_rxState = 0;
-int s_rxIndex = 0;
-
-}  // namespace
-
-void CMainDlg::FeedRxByte(std::uint8_t b)
+FeedResult CMainDlg::FeedRxByte(std::uint8_t b)
 {
-    const FeedResult result =
-        FeedFrameByte(kResponseHeader, {s_rxState, s_rxIndex, m_rxBuf, m_rxLen, m_rxSum}, m_boardId, b);
+    const FeedResult result = m_rxAssembler.Feed(m_boardId, b);
     if (result == FeedResult::FrameGood)
         HandleResponse();
+    return result;
+}
+
+void CMainDlg::ResetRxAssembler()
+{
+    m_rxAssembler.Reset();
 }
 
 void CMainDlg::HandleResponse()
 {
-    const DecodedResponse response = DecodeResponse(m_rxBuf);
+    const DecodedResponse response = DecodeResponse(m_rxAssembler.frame());
     if (const auto* limits = std::get_if<OpeningLimits>(&response)) {
         m_replyFields.WriteReply({{IDC_OPEN_MAX, limits->max}, {IDC_OPEN_MIN, limits->min}});
     } else if (const auto* status = std::get_if<GripperStatus>(&response)) {

@@ -1,63 +1,79 @@
 #include "FrameAssembler.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace protocol {
 
-namespace {
-
-bool ChecksumMatches(FrameAssembly rx, std::uint8_t checksum)
+FrameAssembler::FrameAssembler(FrameHeader header, int longestLen)
+    : m_header(header), m_longestLen(std::clamp(longestLen, 0, kMaxFrameLen))
 {
-    rx.sum = 0;
-    for (std::uint32_t i = 2; i + 1 < rx.len; ++i)
-        rx.sum = static_cast<std::uint8_t>(rx.sum + rx.buf[i]);
-    return checksum == rx.sum;
 }
 
-}  // namespace
-
-FeedResult FeedFrameByte(FrameHeader header, FrameAssembly rx, int address, std::uint8_t b)
+void FrameAssembler::Reset()
 {
-    switch (rx.state) {
+    s_rxState = 0;
+    s_rxIndex = 0;
+    std::fill(std::begin(m_rxBuf), std::end(m_rxBuf), 0);
+    m_rxLen = 0;
+    m_rxSum = 0;
+}
+
+bool FrameAssembler::ChecksumMatches(std::uint8_t checksum)
+{
+    m_rxSum = 0;
+    for (std::uint32_t i = 2; i + 1 < m_rxLen; ++i)
+        m_rxSum = static_cast<std::uint8_t>(m_rxSum + m_rxBuf[i]);
+    return checksum == m_rxSum;
+}
+
+FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
+{
+    switch (s_rxState) {
     case 1:
-        if (b == header.second)
-            rx.state = 2;
-        else if (b != header.first)
-            rx.state = 0;
+        if (b == m_header.second)
+            s_rxState = 2;
+        else if (b != m_header.first)
+            s_rxState = 0;
         return FeedResult::Pending;
     case 2:
-        if (b == address)
-            rx.state = 3;
-        else
-            rx.state = (b == header.first) ? 1 : 0;
-        return FeedResult::Pending;
+        if (address == kAnyAddress) {
+            m_rxBuf[2] = b;
+            s_rxState = 3;
+            return FeedResult::Pending;
+        }
+        if (b == address) {
+            s_rxState = 3;
+            return FeedResult::Pending;
+        }
+        s_rxState = (b == m_header.first) ? 1 : 0;
+        return FeedResult::OtherAddress;
     case 3:
-        if (b > kMaxFrameLen) {
-            rx.state = 0;
+        if (b > m_longestLen) {
+            // Like a refused address, a refused LEN byte may itself begin
+            // the next frame.
+            s_rxState = (b == m_header.first) ? 1 : 0;
             return FeedResult::Overlong;
         }
-        rx.buf[0] = header.first;
-        rx.buf[1] = header.second;
-        rx.buf[2] = address & 0xFF;
-        rx.buf[3] = b;
-        rx.index = 4;
-        rx.len = std::uint32_t{b} + kFrameOverhead;
-        rx.state = 4;
+        m_rxBuf[0] = m_header.first;
+        m_rxBuf[1] = m_header.second;
+        if (address != kAnyAddress)
+            m_rxBuf[2] = address & 0xFF;
+        m_rxBuf[3] = b;
+        s_rxIndex = 4;
+        m_rxLen = std::uint32_t{b} + kFrameOverhead;
+        s_rxState = 4;
         return FeedResult::Pending;
     case 4:
-        // Storage that no longer fits the state (its owner reset the length
-        // under a frame in progress) is given up: the search starts afresh.
-        if (rx.index < 4 || rx.len > kFrameBufferSize || static_cast<std::uint32_t>(rx.index) >= rx.len) {
-            rx.state = (b == header.first) ? 1 : 0;
+        m_rxBuf[s_rxIndex] = b;
+        if (static_cast<std::uint32_t>(s_rxIndex) + 1 != m_rxLen) {
+            ++s_rxIndex;
             return FeedResult::Pending;
         }
-        rx.buf[rx.index] = b;
-        if (static_cast<std::uint32_t>(rx.index) + 1 != rx.len) {
-            ++rx.index;
-            return FeedResult::Pending;
-        }
-        rx.state = 0;
-        return ChecksumMatches(rx, b) ? FeedResult::FrameGood : FeedResult::FrameBad;
+        s_rxState = 0;
+        return ChecksumMatches(b) ? FeedResult::FrameGood : FeedResult::FrameBad;
     default:
-        rx.state = (b == header.first) ? 1 : 0;
+        s_rxState = (b == m_header.first) ? 1 : 0;
         return FeedResult::Pending;
     }
 }

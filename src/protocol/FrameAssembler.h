@@ -1,12 +1,10 @@
 #pragma once
-// The byte machine that finds, collects and verifies frames on the line.
+// The byte machine that finds, collects and verifies frames on the line,
+// together with everything it keeps between bytes.
 //
 // States: 0 searching for the first header byte, 1 first header byte seen,
 // 2 whole header seen (next byte is the address), 3 address accepted (next
 // byte is LEN), 4 collecting code, data and checksum.
-//
-// The machine works on storage it does not own, so that the console can keep
-// its assembler state where the rest of its receive state lives.
 
 #include "Protocol.h"
 
@@ -15,35 +13,54 @@
 namespace protocol {
 
 enum class FeedResult {
-    Pending,    // the byte was consumed; no frame is complete
-    FrameGood,  // the byte completed a frame whose checksum matches
-    FrameBad,   // the byte completed a frame whose checksum does not match
-    Overlong,   // the LEN byte announced a frame larger than the buffer; dropped
+    Pending,       // the byte was consumed; no frame is complete
+    FrameGood,     // the byte completed a frame whose checksum matches
+    FrameBad,      // the byte completed a frame whose checksum does not match
+    Overlong,      // the LEN byte announced a frame longer than this machine takes; dropped
+    OtherAddress,  // a header was followed by an address this machine does not take; dropped
 };
 
 using FrameBuffer = int[kFrameBufferSize];
 
-struct FrameAssembly {
-    int& state;
-    int& index;        // entry that receives the next body byte
-    FrameBuffer& buf;  // one frame byte (0..255) per entry
-    std::uint32_t& len;  // total length of the frame being collected
-    std::uint8_t& sum;   // checksum computed over the collected frame
-};
+// Passed as the address to Feed, takes frames of every address (a line
+// monitor): entry 2 of each frame then holds the address it carried, and
+// OtherAddress is never reported. Any other value outside 0..255 takes no
+// frame at all (no command sent yet).
+inline constexpr int kAnyAddress = -2;
 
-// Takes one received byte. `address` is the only address byte accepted in
-// state 2; a value outside 0..255 accepts none.
-FeedResult FeedFrameByte(FrameHeader header, FrameAssembly rx, int address, std::uint8_t b);
+class FrameAssembler {
+public:
+    // `longestLen` is the longest LEN taken; a frame announcing more is
+    // refused at its LEN byte, so that a stray header cannot swallow the
+    // frames behind it. It can be at most kMaxFrameLen (the buffer's size).
+    explicit FrameAssembler(FrameHeader header, int longestLen = kMaxFrameLen);
 
-// Storage for one machine, for users that keep it in one place.
-struct FrameAssemblyStorage {
-    int state = 0;
-    int index = 0;
-    FrameBuffer buf{};
-    std::uint32_t len = 0;
-    std::uint8_t sum = 0;
+    // Takes one received byte. `address` is the only address byte accepted
+    // after the header (or kAnyAddress); it is read afresh for every byte.
+    FeedResult Feed(int address, std::uint8_t b);
 
-    FrameAssembly view() { return {state, index, buf, len, sum}; }
+    // Forgets any frame in progress and everything collected: the state of a
+    // machine that has seen no byte yet.
+    void Reset();
+
+    // The frame last collected, one byte (0..255) per entry, frame offset k in
+    // entry k; complete when Feed has just reported FrameGood or FrameBad.
+    const FrameBuffer& frame() const { return m_rxBuf; }
+    std::uint32_t frameLength() const { return m_rxLen; }
+    // True between frames, while looking for a header.
+    bool searching() const { return s_rxState == 0; }
+
+private:
+    bool ChecksumMatches(std::uint8_t checksum);
+
+    FrameHeader m_header;
+    int m_longestLen;
+
+    int s_rxState = 0;
+    int s_rxIndex = 0;      // entry that receives the next body byte
+    FrameBuffer m_rxBuf{};  // the frame, one byte per entry
+    std::uint32_t m_rxLen = 0;  // total length of the frame being collected
+    std::uint8_t m_rxSum = 0;   // checksum computed over the collected frame
 };
 
 }  // namespace protocol

@@ -21,6 +21,11 @@ inline constexpr std::size_t kFrameBufferSize = 256;
 inline constexpr std::size_t kFrameOverhead = 5;  // two header bytes, address, LEN, checksum
 inline constexpr int kMaxFrameLen = static_cast<int>(kFrameBufferSize - kFrameOverhead);
 
+// LEN counts the code and the data. The longest reply the console decodes
+// (the status: three values) and the longest command (two values).
+inline constexpr int kLongestReplyLen = 7;
+inline constexpr int kLongestCommandLen = 5;
+
 inline constexpr std::uint8_t CMD_SAVE_PARAMS = 0x01;
 inline constexpr std::uint8_t CMD_GRAB = 0x10;
 inline constexpr std::uint8_t CMD_RELEASE = 0x11;

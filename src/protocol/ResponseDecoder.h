@@ -24,9 +24,9 @@ using DecodedResponse = std::variant<std::monostate, OpeningLimits, GripperStatu
 int ReadSigned16(int low, int high);
 int ReadUnsigned16(int low, int high);
 
-// Reads the response code at entry 4 and the values after it. LEN is not
-// consulted: entries past a short frame's end hold what an earlier frame
-// left. An unknown code decodes to std::monostate.
+// Reads the response code at entry 4 and the values after it. A frame whose
+// LEN (entry 3) is too short for its code's values, like an unknown code,
+// decodes to std::monostate: entries past its end are never read as values.
 DecodedResponse DecodeResponse(const FrameBuffer& frame);
 
 }  // namespace protocol

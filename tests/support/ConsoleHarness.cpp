@@ -48,12 +48,6 @@ void ConsoleHarness::Settle(int ms)
         QTest::qWait(5);
 }
 
-void ConsoleHarness::ResyncAssembler()
-{
-    for (int i = 0; i < 256; ++i)
-        m_dlg->FeedRxByte(0x00);
-}
-
 QByteArray Bytes(std::initializer_list<int> values)
 {
     QByteArray out;

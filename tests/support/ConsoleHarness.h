@@ -25,8 +25,6 @@ public:
     void Receive(const QByteArray& bytes);
     // Lets the event loop run until every byte written has been taken.
     void Settle(int ms = 30);
-    // Ends any frame the assembler may be part-way through.
-    void ResyncAssembler();
 
 private:
     RecordingPresenter m_boxes;
