@@ -1,5 +1,6 @@
 #include "Varnex.h"
 
+#include "TrendAttachment.h"
 #include "VarnexDlg.h"
 
 CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
@@ -12,6 +13,7 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 bool CHostApp::InitInstance()
 {
     CMainDlg dlg;
+    TrendAttachment trend(dlg);
     dlg.exec();
     return false;
 }

@@ -10,6 +10,7 @@
 #include "PortDiscovery.h"
 #include "ReceivedByteFormatter.h"
 #include "ReplyFieldWriter.h"
+#include "ResponseDecoder.h"
 #include "SystemMenu.h"
 
 #include <QBasicTimer>
@@ -86,6 +87,17 @@ public:
     bool isTimerRunning(int id) const;
     const LogText& logText() const { return m_strLog; }
     CMSComm& comm() { return m_comm; }
+
+signals:
+    // What goes over the line and what comes of it, for whoever watches the
+    // console from beside it: each chunk of bytes written and read, what
+    // became of each frame, each verified reply with the values shown from
+    // it, each opening of the port.
+    void BytesSent(const QByteArray& bytes);
+    void BytesReceived(const QByteArray& bytes);
+    void FrameEnded(protocol::FeedResult fate);
+    void ReplyDecoded(int address, int code, const protocol::DecodedResponse& values);
+    void PortOpened();
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -76,6 +76,7 @@ void CMainDlg::SendFrame(std::uint32_t count)
     m_txBytes.resize(static_cast<qsizetype>(count));
     std::memcpy(m_txBytes.data(), m_txBuf, count);
     m_comm.SetOutput(m_txBytes);
+    emit BytesSent(m_txBytes);
     // Keeps consecutive frames at least 2 ms apart on the line.
     QThread::msleep(2);
 }

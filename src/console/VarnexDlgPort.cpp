@@ -58,4 +58,5 @@ void CMainDlg::OnOpenPort()
     }
     SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("关闭串口"));
     m_portOpen = true;
+    emit PortOpened();
 }

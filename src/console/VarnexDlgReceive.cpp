@@ -16,6 +16,8 @@ using namespace protocol;
 FeedResult CMainDlg::FeedRxByte(std::uint8_t b)
 {
     const FeedResult result = m_rxAssembler.Feed(m_boardId, b);
+    if (result != FeedResult::Pending)
+        emit FrameEnded(result);
     if (result == FeedResult::FrameGood)
         HandleResponse();
     return result;
@@ -29,6 +31,7 @@ void CMainDlg::ResetRxAssembler()
 void CMainDlg::HandleResponse()
 {
     const DecodedResponse response = DecodeResponse(m_rxAssembler.frame());
+    emit ReplyDecoded(m_rxAssembler.frame()[2], m_rxAssembler.frame()[4], response);
     if (const auto* limits = std::get_if<OpeningLimits>(&response)) {
         m_replyFields.WriteReply({{IDC_OPEN_MAX, limits->max}, {IDC_OPEN_MIN, limits->min}});
     } else if (const auto* status = std::get_if<GripperStatus>(&response)) {
@@ -49,6 +52,7 @@ void CMainDlg::OnCommEvent()
 
     // Every waiting byte, however many: none is left behind.
     const QByteArray input = m_comm.GetInput();
+    emit BytesReceived(input);
     for (const char c : input) {
         const auto b = static_cast<std::uint8_t>(c);
         FeedRxByte(b);

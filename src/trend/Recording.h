@@ -1,0 +1,61 @@
+#pragma once
+// A recording in progress: the decoded replies as CSV in BASE.csv, and every
+// chunk of bytes sent and received in BASE-traffic.txt, one line a chunk:
+//
+//   2026-12-16T10:11:12.345 TX EB 90 01 01 14 16
+//
+// Lines are gathered in memory and written through at least every 200 ms,
+// and when the recording stops. The first write that fails ends the
+// recording: both files are closed and Failed() says which file and why.
+
+#include "RecordFile.h"
+#include "ResponseDecoder.h"
+#include "WallClockStamp.h"
+
+#include <QObject>
+#include <QTimer>
+
+class Recording : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kFlushMs = 200;
+
+    static QString CsvPath(const QString& base);
+    static QString TrafficPath(const QString& base);
+
+    // `start` is the monotonic time the recording counts its seconds from.
+    Recording(const QString& base, double start, QObject* parent = nullptr);
+    ~Recording() override;
+
+    // Creates both files; false with the operator's message in `error`
+    // when one cannot be created.
+    bool Start(QString* error);
+    // Writes what is pending and closes both files; false with the
+    // operator's message in `error` when that fails.
+    bool Stop(QString* error);
+
+    void AddSent(double t, const QByteArray& bytes) { AddTraffic(t, "TX", bytes); }
+    void AddReceived(double t, const QByteArray& bytes) { AddTraffic(t, "RX", bytes); }
+    // One row for a reply that was decoded into values; others are left out.
+    void AddReply(double t, int address, int code, const protocol::DecodedResponse& values);
+
+    const QString& base() const { return m_base; }
+
+signals:
+    void Failed(const QString& message);
+
+private:
+    void AddTraffic(double t, const char* direction, const QByteArray& bytes);
+    void FlushBoth();
+    bool FlushFile(RecordFile& file, QString* error);
+    static QString FailureText(const RecordFile& file);
+
+    QString m_base;
+    double m_start;
+    WallClockStamp m_clock;
+    RecordFile m_csv;
+    RecordFile m_traffic;
+    QTimer m_flushTimer;
+    bool m_running = false;
+};

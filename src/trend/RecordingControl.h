@@ -1,0 +1,54 @@
+#pragma once
+// Starting and stopping a recording at the operator's request: asks for the
+// base file name, creates the files, and tells the operator once when a
+// recording cannot start or had to stop.
+
+#include "Recording.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class MessagePresenter;
+class QWidget;
+
+class RecordingControl : public QObject {
+    Q_OBJECT
+
+public:
+    // Returns the base name chosen (without .csv), or an empty text when
+    // the operator cancelled. `suggested` is a full path.
+    using ChooseBase = std::function<QString(QWidget* owner, const QString& suggested)>;
+
+    // `now` reads the monotonic clock the recorded times come from.
+    RecordingControl(QWidget* owner, MessagePresenter& presenter, ChooseBase chooseBase, std::function<double()> now);
+    ~RecordingControl() override;
+
+    // Stops a recording, or asks for a name and starts one.
+    void Toggle();
+    bool Start(const QString& base);
+    void Stop();
+
+    // The recording in progress, if any.
+    Recording* active() const { return m_recording.get(); }
+    // The name the next recording is offered under.
+    QString SuggestedBase() const;
+
+    // The file dialog, with a question before files are replaced.
+    static QString AskForBase(QWidget* owner, const QString& suggested);
+
+signals:
+    void RecordingChanged(bool recording);
+
+private:
+    void OnFailed(const QString& message);
+    void Tell(const QString& message);
+
+    QWidget* m_owner;
+    MessagePresenter& m_presenter;
+    ChooseBase m_chooseBase;
+    std::function<double()> m_now;
+    std::unique_ptr<Recording> m_recording;
+    QString m_lastFolder;
+};

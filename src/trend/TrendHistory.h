@@ -1,0 +1,55 @@
+#pragma once
+// The status replies the trend has seen, kept at two grains in bounded
+// memory: the newest minutes in 10 ms buckets, and the whole run in a ring
+// that grows coarser as it fills. A plot asks for a time span reduced to its
+// pixel columns and gets at most four points a column and channel, however
+// many replies fell into it.
+
+#include "BucketRing.h"
+#include "TrendSample.h"
+
+#include <QList>
+#include <QPointF>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+
+class TrendHistory {
+public:
+    // 10 minutes of replies arriving faster than one per bucket.
+    static constexpr double kFineBucketSeconds = 0.01;
+    static constexpr std::size_t kFineBuckets = 60000;
+    static constexpr double kCoarseBucketSeconds = 0.1;
+    static constexpr std::size_t kCoarseBuckets = 8192;
+
+    using ChannelPoints = std::array<QList<QPointF>, kChannelCount>;
+
+    TrendHistory();
+
+    // Samples come in time order.
+    void Add(const TrendSample& sample);
+    void Clear();
+
+    bool empty() const { return m_coarse.empty(); }
+    double FirstTime() const { return m_coarse.front().tFirst; }
+    double LastTime() const { return m_coarse.back().tLast; }
+
+    // The samples from `start` to `end` reduced to `columns` columns: in each
+    // column the first, lowest, highest and last value, in the order the
+    // line most likely went through them.
+    ChannelPoints Plot(double start, double end, int columns) const;
+    // The bucket nearest to `t`, at the finest grain still held there, if
+    // one lies within `tolerance` seconds.
+    std::optional<TrendBucket> Nearest(double t, double tolerance) const;
+    // The most this history ever holds, in bytes.
+    static std::size_t CapacityBytes();
+    // What it holds now, in bytes of buckets.
+    std::size_t HeldBytes() const;
+
+private:
+    const BucketRing& RingFor(double start) const;
+
+    BucketRing m_fine;
+    BucketRing m_coarse;
+};
