@@ -255,15 +255,16 @@ private slots:
         h.Click(IDC_POLL);
         h.SetText(IDC_BOARD_ID, QStringLiteral("abc"));
         // The operator reads the warning for a while; ticks go on meanwhile.
-        h.boxes().whileOpen = [] { QTest::qWait(650); };
+        const QByteArray status = ExampleFrame("read status");
+        QByteArray sent;
+        h.boxes().whileOpen = [&] { sent = h.pty().AwaitWhileRunning(4 * status.size()); };
         h.Click(IDC_ESTOP);
         h.boxes().whileOpen = nullptr;
         QCOMPARE(h.boxes().texts(), QStringList{kInvalidId});
-        const QByteArray sent = h.pty().Drain();
+        sent += h.pty().Drain();
         // Status requests went out during the warning, then the stop, all
         // addressed to board 1 and each frame intact.
-        const QByteArray status = ExampleFrame("read status");
-        QVERIFY2(sent.count(status) >= 3, sent.toHex(' ').constData());
+        QVERIFY2(sent.count(status) >= 4, sent.toHex(' ').constData());
         QVERIFY(sent.contains(Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18})));
         QCOMPARE(sent.size() % 6, 0);
         h.Click(IDC_POLL);

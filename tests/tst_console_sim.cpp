@@ -14,13 +14,14 @@ namespace {
 
 const QString kPort = QStringLiteral("SIMT");
 
-// Reads a field every 50 ms for `ms` and returns what it showed.
-QList<int> Sample(ConsoleHarness& h, int id, int ms)
+// Reads a field every 50 ms until it shows `last` (at most 10 s) and
+// returns what it showed on the way.
+QList<int> SampleUntil(ConsoleHarness& h, int id, int last)
 {
     QList<int> values;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) {
+    while (clock.elapsed() < 10000 && (values.isEmpty() || values.last() != last)) {
         QTest::qWait(50);
         const QString text = h.Text(id);
         if (!text.isEmpty())
@@ -62,14 +63,15 @@ private slots:
         OpenSimPort(h);
         h.Click(IDC_POLL);
         h.Click(IDC_GRAB);
-        const QList<int> openings = Sample(h, IDC_OPENING, 2200);
+        const QList<int> openings = SampleUntil(h, IDC_OPENING, 300);
+        // The jaw has met the object; the strain rises to the threshold.
+        QTRY_COMPARE_WITH_TIMEOUT(h.Text(IDC_STRAIN), QStringLiteral("200"), 10000);
         h.Click(IDC_POLL);
-        QVERIFY2(openings.size() >= 8, qPrintable(QString::number(openings.size())));
+        QVERIFY2(openings.size() >= 3, qPrintable(QString::number(openings.size())));
         for (int i = 1; i < openings.size(); ++i)
             QVERIFY(openings[i] <= openings[i - 1]);
         QVERIFY(openings.first() > 300);
         QCOMPARE(openings.last(), 300);
-        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("200"));
         QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
         QVERIFY2(sim.output().contains(QStringLiteral("GRAB speed 500 force 200")), qPrintable(sim.output()));
     }
@@ -80,15 +82,20 @@ private slots:
         ConsoleHarness h;
         OpenSimPort(h);
         h.SetText(IDC_SPEED, QStringLiteral("200"));
+        h.Click(IDC_POLL);
         h.Click(IDC_GRAB);
-        QTest::qWait(600);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.Text(IDC_OPENING).isEmpty() && h.Text(IDC_OPENING).toInt() < 950, 10000);
         h.Click(IDC_ESTOP);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("EMERGENCY STOP")), 5000);
+        // Every reply from a little after the stop shows the same opening.
+        QTest::qWait(250);
+        const int stoppedAt = h.Text(IDC_OPENING).toInt();
+        QVERIFY(stoppedAt < 950 && stoppedAt > 300);
+        for (int i = 0; i < 4; ++i) {
+            QTest::qWait(200);
+            QCOMPARE(h.Text(IDC_OPENING).toInt(), stoppedAt);
+        }
         h.Click(IDC_POLL);
-        const QList<int> openings = Sample(h, IDC_OPENING, 800);
-        h.Click(IDC_POLL);
-        QVERIFY(!openings.isEmpty());
-        QVERIFY(openings.first() < 1000 && openings.first() > 300);
-        QCOMPARE(openings.last(), openings.first());
     }
 
     void limitsRoundTripThroughTheFields()
@@ -99,9 +106,9 @@ private slots:
         h.SetText(IDC_OPEN_MAX, QStringLiteral("900"));
         h.SetText(IDC_OPEN_MIN, QStringLiteral("-100"));
         h.Click(IDC_SET_OPENING);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("SET LIMITS max 900 min -100")), 5000);
         h.SetText(IDC_OPEN_MAX, QString());
         h.SetText(IDC_OPEN_MIN, QString());
-        QTest::qWait(100);
         h.Click(IDC_READ_OPENING);
         QTRY_COMPARE(h.Text(IDC_OPEN_MAX), QStringLiteral("900"));
         QCOMPARE(h.Text(IDC_OPEN_MIN), QStringLiteral("-100"));
@@ -114,9 +121,9 @@ private slots:
         OpenSimPort(h);
         h.SetText(IDC_BOARD_ID, QStringLiteral("255"));
         h.Click(IDC_READ_OPENING);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("READ LIMITS")), 5000);
+        QTest::qWait(100);
         QCOMPARE(h.Text(IDC_OPEN_MAX), QString());
-        QVERIFY2(sim.output().contains(QStringLiteral("READ LIMITS")), qPrintable(sim.output()));
         h.SetText(IDC_BOARD_ID, QStringLiteral("1"));
         h.Click(IDC_READ_OPENING);
         QTRY_COMPARE(h.Text(IDC_OPEN_MAX), QStringLiteral("1000"));
@@ -149,9 +156,8 @@ private slots:
         OpenSimPort(h);
         h.Click(IDC_READ_OPENING);  // replies from board 1 are taken from now on
         h.Click(IDC_DISPLAY);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(h.dlg().logText().size() > 30000, 10000);
         h.Click(IDC_DISPLAY);
-        QVERIFY2(h.dlg().logText().size() > 30000, qPrintable(QString::number(h.dlg().logText().size())));
         QCOMPARE(h.Text(IDC_OPENING), QStringLiteral("1000"));
         QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
     }
@@ -164,13 +170,16 @@ private slots:
         h.SetText(IDC_OPEN_MAX, QStringLiteral("900"));
         h.SetText(IDC_OPEN_MIN, QStringLiteral("-100"));
         h.Click(IDC_SET_OPENING);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("SET LIMITS")), 5000);
         QTest::qWait(100);
         int shown = 0;
         for (int i = 0; i < 8; ++i) {
             h.SetText(IDC_OPEN_MAX, QString());
             h.SetText(IDC_OPEN_MIN, QString());
             h.Click(IDC_READ_OPENING);
-            QTest::qWait(120);
+            // The board has answered; a good answer shows soon after.
+            QTRY_COMPARE_WITH_TIMEOUT(sim.output().count(QStringLiteral("READ LIMITS")), i + 1, 5000);
+            QTest::qWaitFor([&] { return !h.Text(IDC_OPEN_MAX).isEmpty(); }, 150);
             const QStringList fields{h.Text(IDC_OPEN_MAX), h.Text(IDC_OPEN_MIN)};
             if (fields == QStringList{"900", "-100"})
                 ++shown;

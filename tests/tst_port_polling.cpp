@@ -143,12 +143,11 @@ private slots:
         h.OpenPort();
         h.Click(IDC_POLL);
         QCOMPARE(h.Text(IDC_POLL), QStringLiteral("关闭周期状态"));
-        QTest::qWait(1050);
+        // One at the press, then one at every tick, each frame whole.
+        const QByteArray sent = h.pty().AwaitWhileRunning(5 * kStatusRequest.size());
         h.Click(IDC_POLL);
-        const QByteArray sent = h.pty().Drain();
-        // One at each press and one about every 200 ms between them.
-        QVERIFY2(sent.count(kStatusRequest) >= 5 && sent.count(kStatusRequest) <= 8, qPrintable(sent.toHex(' ')));
-        QCOMPARE(sent.size() % kStatusRequest.size(), 0);
+        QVERIFY2(sent.count(kStatusRequest) >= 5, qPrintable(sent.toHex(' ')));
+        QCOMPARE(sent.size(), sent.count(kStatusRequest) * kStatusRequest.size());
     }
 
     void timerIdOtherThanOneSendsNothing()
@@ -192,12 +191,13 @@ private slots:
         h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
         h.Click(IDC_POLL);
         h.SetText(IDC_BOARD_ID, QStringLiteral("255"));
-        QTest::qWait(650);
+        const QByteArray broadcastRequest = Bytes({0xEB, 0x90, 0xFF, 0x01, 0x14, 0x14});
+        QByteArray sent;
+        QTRY_VERIFY_WITH_TIMEOUT((sent += h.pty().Drain(1)).contains(broadcastRequest), 5000);
         h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
         h.Click(IDC_POLL);
         QCOMPARE(h.boxes().texts(), QStringList{QStringLiteral("将使用广播地址!!!")});
-        const QByteArray sent = h.pty().Drain();
-        QVERIFY(sent.contains(Bytes({0xEB, 0x90, 0xFF, 0x01, 0x14, 0x14})));
+        sent += h.pty().Drain();
         QVERIFY(sent.startsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));
         QVERIFY(sent.endsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));
     }

@@ -300,9 +300,8 @@ private slots:
         h.Click(IDC_DISPLAY);
         AddressBoards(h, {});
         h.pty().Write(Bytes({0x41, 0x42}));
-        QTest::qWait(20);
         h.OpenPort();
-        h.Settle(50);
+        h.Settle();
         QCOMPARE(h.Text(IDC_RX_LOG), QString());
         h.Receive(Bytes({0x43}));
         QCOMPARE(h.Text(IDC_RX_LOG), QStringLiteral("C"));

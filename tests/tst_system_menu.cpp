@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -24,14 +25,22 @@ struct AboutSeen {
 };
 
 // Runs `open` and, once the About box is up, looks at it, lets `whileOpen`
-// run and closes it with Escape.
+// run and closes it with Escape. A box that never comes up ends the test at
+// once instead of leaving it waiting.
 AboutSeen WithAboutBox(const std::function<void()>& open, const std::function<void()>& whileOpen = {})
 {
     AboutSeen seen;
-    QTimer::singleShot(50, [&] {
+    QTimer watcher;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
         QWidget* box = QApplication::activeModalWidget();
-        if (!box)
+        if (!box) {
+            if (clock.elapsed() > 5000)
+                qFatal("the About box did not come up");
             return;
+        }
+        watcher.stop();
         seen.title = box->windowTitle();
         for (QLabel* label : box->findChildren<QLabel*>())
             seen.labels.append(label->text());
@@ -44,6 +53,7 @@ AboutSeen WithAboutBox(const std::function<void()>& open, const std::function<vo
             whileOpen();
         QTest::keyClick(box, Qt::Key_Escape);
     });
+    watcher.start(10);
     open();
     return seen;
 }
@@ -107,8 +117,7 @@ private slots:
         QString openingWhileOpen;
         WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); },
                      [&] {
-                         QTest::qWait(450);
-                         sentWhileOpen = h.pty().Drain(5);
+                         sentWhileOpen = h.pty().AwaitWhileRunning(2 * 6);
                          h.Receive(Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4, 0x01, 0x00, 0x08, 0xB8, 0x0B, 0xDC}));
                          openingWhileOpen = h.Text(IDC_OPENING);
                      });

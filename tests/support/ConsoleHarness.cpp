@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QTest>
 
 ConsoleHarness::ConsoleHarness() : m_dlg(std::make_unique<CMainDlg>(nullptr, &m_boxes))
@@ -40,12 +39,21 @@ void ConsoleHarness::Receive(const QByteArray& bytes)
     Settle();
 }
 
-void ConsoleHarness::Settle(int ms)
+void ConsoleHarness::Settle()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QTest::qWait(5);
+    // The console takes every waiting byte in the event that tells it of
+    // them, so an empty queue means they have all been handled. The kernel
+    // hands written bytes to the reader's queue a moment later, so the queue
+    // must stay empty over a few looks.
+    int emptyLooks = 0;
+    const bool taken = QTest::qWaitFor(
+        [&] {
+            emptyLooks = m_pty.Pending() == 0 ? emptyLooks + 1 : 0;
+            return emptyLooks >= 3;
+        },
+        5000);
+    if (!taken)
+        qFatal("the console did not take the %d bytes waiting on its port", m_pty.Pending());
 }
 
 QByteArray Bytes(std::initializer_list<int> values)

@@ -23,8 +23,9 @@ public:
     void OpenPort();
     // Plays bytes from the board and lets the console take them.
     void Receive(const QByteArray& bytes);
-    // Lets the event loop run until every byte written has been taken.
-    void Settle(int ms = 30);
+    // Lets the event loop run until every byte written has been taken
+    // (fails the test when the console does not take them within seconds).
+    void Settle();
 
 private:
     RecordingPresenter m_boxes;

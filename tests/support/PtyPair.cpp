@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,6 +47,26 @@ QByteArray PtyPair::Read(int count, int timeoutMs)
             got.append(buf, n);
     }
     return got;
+}
+
+QByteArray PtyPair::AwaitWhileRunning(int count, int timeoutMs)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < count && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        got += Drain(1);
+    }
+    return got;
+}
+
+int PtyPair::Pending() const
+{
+    int waiting = 0;
+    if (::ioctl(m_slave, FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 QByteArray PtyPair::Drain(int quietMs)
