@@ -71,7 +71,7 @@ private slots:
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
 
         const Played status = Play(f, StatusReply(1, -123, 2048, 3000));
-        f.console().Settle(300);
+        QTest::qWait(300);  // the two replies a clear time apart
         const Played limits = Play(f, LimitsReply(1, 1000, -800));
         Play(f, StatusReply(2, 7, 7, 7));                  // another board: not shown, not recorded
         Play(f, WithBadChecksum(StatusReply(1, 8, 8, 8)));  // not shown, not recorded
@@ -170,7 +170,7 @@ private slots:
         f.console().Click(IDC_READ_OPENING);
         QCOMPARE(f.console().pty().Read(6).size(), 6);
         f.console().Receive(StatusReply(1, 11, 21, 31));
-        f.console().Settle(2 * Recording::kFlushMs);
+        QTest::qWait(2 * Recording::kFlushMs);  // a flush is due meanwhile
         QCOMPARE(f.console().Text(IDC_OPENING), QStringLiteral("11"));
         const TrendHistory& history = f.trend().data().history;
         QCOMPARE(history.Nearest(history.LastTime(), 0)->last[kOpening], 11);
