@@ -12,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kLost = QStringLiteral("串口连接已断开");
@@ -82,6 +86,23 @@ private slots:
         h.Click(IDC_GRAB);
         QCOMPARE(h.boxes().shown.size(), 2);
         QCOMPARE(h.boxes().shown[1].style, BoxStyle::Stop);
+    }
+
+    void commandToADeviceThatTakesNothingIsRefusedInTime()
+    {
+        ConsoleHarness h;
+        // The line is stopped (as by flow control) before the console opens it.
+        const int line = ::open(qPrintable(h.pty().slavePath()), O_RDWR | O_NOCTTY);
+        QVERIFY(line >= 0);
+        QCOMPARE(::tcflow(line, TCOOFF), 0);
+        ::close(line);
+        h.OpenPort();
+
+        h.Click(IDC_GRAB);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
+        QCOMPARE(h.pty().Drain(), QByteArray());
     }
 
     void noiseWithGoodFramesInterleavedLosesNoFrame()

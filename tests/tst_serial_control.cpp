@@ -3,6 +3,8 @@
 // an output returns only once the device has taken the bytes.
 
 #include "CMSComm.h"
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
 #include "PtyPair.h"
 
 #include <QDir>
@@ -10,7 +12,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <dlfcn.h>
 #include <memory>
+#include <termios.h>
+
+// A tty that refuses one speed: every other call goes to the C library.
+// Nothing else stands in for a device whose line settings fail after it has
+// opened, since a pseudo-terminal takes any settings.
+constexpr speed_t kRefusedSpeed = B57600;
+extern "C" int tcsetattr(int fd, int action, const termios* settings)
+{
+    using Real = int (*)(int, int, const termios*);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
+    if (::cfgetospeed(settings) == kRefusedSpeed) {
+        errno = EINVAL;
+        return -1;
+    }
+    return real(fd, action, settings);
+}
 
 using Kind = serial::PortProblem::Kind;
 Q_DECLARE_METATYPE(serial::PortProblem::Kind)
@@ -108,6 +128,34 @@ private slots:
         // The same device by its own path is the same port, held.
         CMSComm other;
         QCOMPARE(RefusalOf(other, pty.slavePath()).problem()->kind, Kind::Busy);
+    }
+
+    void refusedLineSettingsLeaveThePortClosed()
+    {
+        PtyPair pty;
+        CMSComm comm;
+        comm.SetSettings(QStringLiteral("57600,n,8,1"));
+        const serial::CommError error = RefusalOf(comm, pty.slavePath());
+        QCOMPARE(error.kind(), serial::CommError::Kind::Refused);
+        QVERIFY2(!comm.GetPortOpen(), qPrintable(error.description()));
+
+        // Nothing is left holding the device.
+        CMSComm next;
+        next.SetCommPort(pty.slavePath());
+        next.SetPortOpen(true);
+        QVERIFY(next.GetPortOpen());
+    }
+
+    void consoleShowsARefusedOpeningWithNothingOpen()
+    {
+        ConsoleHarness h;
+        h.dlg().comm().SetSettings(QStringLiteral("57600,n,8,1"));
+        h.SetText(IDC_PORT, h.pty().slavePath());
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QVERIFY(!h.dlg().comm().GetPortOpen());
     }
 
     void outputReturnsOnceTheDeviceHasTheBytes()
