@@ -3,6 +3,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS varnex varnex-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/varnex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+varnex_help2man(varnex-sim "simulated gripper controller boards on a pseudo-terminal")
+install(FILES docs/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnex)
 install(FILES src/res/varnex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES src/res/varnex.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES src/res/varnex-32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME varnex.png)

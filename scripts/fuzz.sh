@@ -7,11 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 bash "$root/scripts/install-deps.sh" --fuzz
 build="$root/build-fuzz"
+cd "$root"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DVARNEX_FUZZ=ON >"$build.log" 2>&1 || { cat "$build.log"; exit 1; }
+  cmake --preset fuzz >"$build.log" 2>&1 || { cat "$build.log"; exit 1; }
 fi
-cmake --build "$build" >"$build.log" 2>&1 || { tail -n 60 "$build.log"; exit 1; }
+cmake --build --preset fuzz >"$build.log" 2>&1 || { tail -n 60 "$build.log"; exit 1; }
 
 for target in fuzz_assembler fuzz_fields; do
   corpus="$build/corpus-$target"

@@ -2,11 +2,12 @@
 
 #include "TrendAttachment.h"
 #include "VarnexDlg.h"
+#include "VarnexVersion.h"
 
 CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 {
     QApplication::setApplicationName(QStringLiteral("Varnex"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVarnexVersion));
     QApplication::setDesktopFileName(QStringLiteral("varnex"));
 }
 

@@ -32,10 +32,7 @@ enum ControlId : int {
 };
 
 enum ResourceId : int {
-    IDD_ABOUTBOX = 100,
     IDS_ABOUTBOX = 101,
-    IDD_MAIN = 102,
-    IDR_MAINFRAME = 128,
 };
 
 // System-menu command of the About entry.
