@@ -3,6 +3,7 @@
 // receive path, the port and the status polling.
 
 #include "CMSComm.h"
+#include "CommandLimits.h"
 #include "DialogBuilder.h"
 #include "FrameAssembler.h"
 #include "LogText.h"
@@ -116,7 +117,7 @@ private:
     void SendCommand(std::uint8_t code, std::initializer_list<int> payload);
     void SendGrab(std::uint8_t code);
     void SendStatusRequest();
-    bool ReadChecked(int id, int low, int high, const char* message, int* value);
+    bool ReadChecked(int id, protocol::ValueRange range, const char* message, int* value);
     void MessageBox(const QString& text);
     void ShowBox(BoxStyle style, const QString& title, const QString& text);
     void OnPortLost();

@@ -81,10 +81,10 @@ void CMainDlg::SendFrame(std::uint32_t count)
     QThread::msleep(2);
 }
 
-bool CMainDlg::ReadChecked(int id, int low, int high, const char* message, int* value)
+bool CMainDlg::ReadChecked(int id, ValueRange range, const char* message, int* value)
 {
     *value = ReadNumber(GetDlgItemText(id));
-    if (*value >= low && *value <= high)
+    if (range.Contains(*value))
         return true;
     MessageBox(QString::fromUtf8(message));
     return false;
@@ -93,7 +93,7 @@ bool CMainDlg::ReadChecked(int id, int low, int high, const char* message, int* 
 void CMainDlg::OnRelease()
 {
     int speed = 0;
-    if (ReadChecked(IDC_SPEED, 1, 1000, kSpeedMessage, &speed))
+    if (ReadChecked(IDC_SPEED, kSpeedRange, kSpeedMessage, &speed))
         SendCommand(CMD_RELEASE, {speed});
 }
 
@@ -103,8 +103,8 @@ void CMainDlg::SendGrab(std::uint8_t code)
 {
     int force = 0;
     int speed = 0;
-    if (ReadChecked(IDC_FORCE_LIMIT, 0, 1000, kForceMessage, &force)
-        && ReadChecked(IDC_SPEED, 1, 1000, kSpeedMessage, &speed))
+    if (ReadChecked(IDC_FORCE_LIMIT, kForceRange, kForceMessage, &force)
+        && ReadChecked(IDC_SPEED, kSpeedRange, kSpeedMessage, &speed))
         SendCommand(code, {speed, force});
 }
 
@@ -122,8 +122,8 @@ void CMainDlg::OnSetOpening()
 {
     int max = 0;
     int min = 0;
-    if (!ReadChecked(IDC_OPEN_MAX, -3000, 13000, kMaxMessage, &max)
-        || !ReadChecked(IDC_OPEN_MIN, -3000, 13000, kMinMessage, &min))
+    if (!ReadChecked(IDC_OPEN_MAX, kOpeningRange, kMaxMessage, &max)
+        || !ReadChecked(IDC_OPEN_MIN, kOpeningRange, kMinMessage, &min))
         return;
     if (min >= max) {
         MessageBox(QString::fromUtf8(kMinNotBelowMaxMessage));

@@ -1,0 +1,177 @@
+#include "CommandLine.h"
+
+#include "CommandLimits.h"
+#include "CommandTable.h"
+#include "Failure.h"
+#include "Protocol.h"
+
+#include <QCommandLineParser>
+
+namespace ctl {
+
+namespace {
+
+Failure Usage(const QString& message)
+{
+    return Failure(kExitUsage, message + QStringLiteral("\n(varnexctl --help shows every command and option)"));
+}
+
+// A whole decimal number in the range, or a message that names the option
+// and the range.
+int ReadNumber(const QCommandLineParser& parser, const char* name, protocol::ValueRange range)
+{
+    const QString text = parser.value(QLatin1String(name));
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok || !range.Contains(value))
+        throw Usage(QStringLiteral("--%1 %2 is not a whole number from %3 to %4")
+                        .arg(QLatin1String(name), text)
+                        .arg(range.low)
+                        .arg(range.high));
+    return value;
+}
+
+void ReadNumberIfSet(const QCommandLineParser& parser, const char* name, protocol::ValueRange range, int* value)
+{
+    if (parser.isSet(QLatin1String(name)))
+        *value = ReadNumber(parser, name, range);
+}
+
+OutputFormat ReadFormat(const QString& text)
+{
+    if (text == QLatin1String("text"))
+        return OutputFormat::Text;
+    if (text == QLatin1String("json"))
+        return OutputFormat::Json;
+    if (text == QLatin1String("csv"))
+        return OutputFormat::Csv;
+    throw Usage(QStringLiteral("--format %1: choose text, json or csv").arg(text));
+}
+
+// One or more hexadecimal bytes an argument: "01 05 10", "010510", "0x01".
+std::vector<std::uint8_t> ReadBody(const QStringList& arguments)
+{
+    std::vector<std::uint8_t> body;
+    for (QString word : arguments) {
+        if (word.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+            word.remove(0, 2);
+        if (word.isEmpty() || word.size() % 2 != 0)
+            throw Usage(QStringLiteral("send: %1 is not a run of whole hexadecimal bytes").arg(word));
+        for (int at = 0; at < word.size(); at += 2) {
+            bool ok = false;
+            const uint byte = word.mid(at, 2).toUInt(&ok, 16);
+            if (!ok)
+                throw Usage(QStringLiteral("send: %1 is not hexadecimal").arg(word));
+            body.push_back(static_cast<std::uint8_t>(byte));
+        }
+    }
+    constexpr std::size_t kLongestBody = protocol::kFrameBufferSize - 3;  // header and checksum around it
+    if (body.size() < 3 || body.size() > kLongestBody)
+        throw Usage(QStringLiteral("send takes the address, LEN, code and payload: 3 to %1 bytes").arg(kLongestBody));
+    return body;
+}
+
+bool NeedsReply(const CtlRequest& request)
+{
+    return request.command == Command::Status || request.command == Command::ReadOpening
+           || (request.command == Command::Grab && request.wait);
+}
+
+void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlRequest* request)
+{
+    constexpr protocol::ValueRange kBoardRange{1, protocol::BOARD_ID_BROADCAST};
+    constexpr protocol::ValueRange kMillisecondsRange{0, 24 * 3600 * 1000};
+    constexpr protocol::ValueRange kCountRange{1, 2147483647};
+
+    if (parser.isSet(QStringLiteral("format")))
+        request->format = ReadFormat(parser.value(QStringLiteral("format")));
+    request->hold = parser.isSet(QStringLiteral("hold"));
+    request->wait = parser.isSet(QStringLiteral("wait"));
+    request->watch = parser.isSet(QStringLiteral("watch"));
+    request->port = parser.value(QStringLiteral("port"));
+
+    // The grab reads the force threshold before the speed, as the console does.
+    ReadNumberIfSet(parser, "force", protocol::kForceRange, &request->force);
+    ReadNumberIfSet(parser, "speed", protocol::kSpeedRange, &request->speed);
+
+    if (spec.command == Command::SetOpening) {
+        if (!parser.isSet(QStringLiteral("max")) || !parser.isSet(QStringLiteral("min")))
+            throw Usage(QStringLiteral("set-opening needs both --max and --min"));
+        request->max = ReadNumber(parser, "max", protocol::kOpeningRange);
+        request->min = ReadNumber(parser, "min", protocol::kOpeningRange);
+        if (request->min >= request->max)
+            throw Usage(QStringLiteral("--min %1 must be below --max %2").arg(request->min).arg(request->max));
+    }
+
+    ReadNumberIfSet(parser, "board", kBoardRange, &request->board);
+    if (request->command == Command::Grab && request->wait) {
+        request->timeoutMs = kDefaultWaitTimeoutMs;
+        request->intervalMs = kDefaultWaitIntervalMs;
+    }
+    ReadNumberIfSet(parser, "timeout", {1, kMillisecondsRange.high}, &request->timeoutMs);
+    ReadNumberIfSet(parser, "interval", kMillisecondsRange, &request->intervalMs);
+    if (parser.isSet(QStringLiteral("count"))) {
+        request->count = ReadNumber(parser, "count", kCountRange);
+    }
+
+    if (request->command == Command::Status && !request->watch
+        && (parser.isSet(QStringLiteral("interval")) || parser.isSet(QStringLiteral("count"))))
+        throw Usage(QStringLiteral("--interval and --count go with status --watch"));
+    if (request->command == Command::Grab && !request->wait && parser.isSet(QStringLiteral("interval")))
+        throw Usage(QStringLiteral("--interval goes with grab --wait"));
+    if (request->board == protocol::BOARD_ID_BROADCAST && NeedsReply(*request))
+        throw Usage(QStringLiteral("%1 needs a reply, and no board answers the broadcast address 255: "
+                                   "give --board 1..254")
+                        .arg(request->command == Command::Grab ? QStringLiteral("grab --wait")
+                                                               : QLatin1String(spec.name)));
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    for (const OptionSpec& option : OptionSpecs()) {
+        if (option.valueName)
+            parser.addOption(QCommandLineOption(QLatin1String(option.name), QString(), QLatin1String(option.valueName)));
+        else
+            parser.addOption(QCommandLineOption(QLatin1String(option.name)));
+    }
+    if (!parser.parse(arguments))
+        throw Usage(parser.errorText());
+
+    ParsedCommandLine parsed;
+    if (parser.isSet(QStringLiteral("help"))) {
+        parsed.kind = ParsedCommandLine::Kind::Help;
+        return parsed;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        parsed.kind = ParsedCommandLine::Kind::Version;
+        return parsed;
+    }
+
+    QStringList words = parser.positionalArguments();
+    if (words.isEmpty())
+        throw Usage(QStringLiteral("no command given"));
+    const CommandSpec* spec = FindCommand(words.takeFirst());
+    if (!spec)
+        throw Usage(QStringLiteral("unknown command %1").arg(parser.positionalArguments().first()));
+    parsed.request.command = spec->command;
+
+    for (const OptionSpec& option : OptionSpecs()) {
+        if (parser.isSet(QLatin1String(option.name)) && !OptionApplies(option, spec->command))
+            throw Usage(QStringLiteral("--%1 does not go with %2").arg(QLatin1String(option.name),
+                                                                         QLatin1String(spec->name)));
+    }
+    if (spec->command == Command::Send)
+        parsed.request.body = ReadBody(words);
+    else if (!words.isEmpty())
+        throw Usage(QStringLiteral("%1 takes no argument %2").arg(QLatin1String(spec->name), words.first()));
+
+    CheckValues(parser, *spec, &parsed.request);
+    return parsed;
+}
+
+}  // namespace ctl

@@ -1,0 +1,90 @@
+#include "CommandTable.h"
+
+#include <algorithm>
+
+namespace ctl {
+
+const std::vector<CommandSpec>& CommandSpecs()
+{
+    static const std::vector<CommandSpec> commands = {
+        {Command::Ports, "ports", "",
+         "list the serial ports with what is known of each (device, by-id path, manufacturer, product, serial "
+         "number)"},
+        {Command::Status, "status", "", "read the opening, strain value and strain threshold once, or with --watch "
+                                        "repeatedly, one line per reply with its time"},
+        {Command::Release, "release", "", "open the jaws at --speed"},
+        {Command::Grab, "grab", "",
+         "close the jaws at --speed until the strain reaches --force; --hold grabs continuously; --wait polls the "
+         "status until the grip holds (exit 0) or the jaw stops without a hold or --timeout passes (exit 4)"},
+        {Command::SetOpening, "set-opening", "",
+         "set the opening limits --max and --min and check that the board echoes them"},
+        {Command::ReadOpening, "read-opening", "", "print the opening limits MAX and MIN"},
+        {Command::Save, "save", "", "store the parameters on the board"},
+        {Command::EStop, "estop", "", "emergency stop: sent at once, before anything else, waiting for nothing"},
+        {Command::Zero, "zero", "", "zero-position calibration"},
+        {Command::Send, "send", "HEX...",
+         "send a raw command body (address, LEN, code, payload, in hexadecimal); the header and checksum are "
+         "added; prints every reply that arrives within --timeout"},
+        {Command::Monitor, "monitor", "",
+         "decode everything that arrives on the port (replies of any address, command frames), one line per "
+         "frame with its time; noise and bad checksums are counted and shown as such; until Ctrl+C or --count"},
+    };
+    return commands;
+}
+
+const std::vector<OptionSpec>& OptionSpecs()
+{
+    using C = Command;
+    // Every command that opens the line, and those of them that address one board.
+    const std::vector<Command> line = {C::Status, C::Release, C::Grab, C::SetOpening, C::ReadOpening, C::Save,
+                                       C::EStop,  C::Zero,    C::Send, C::Monitor};
+    const std::vector<Command> addressed = {C::Status, C::Release, C::Grab,  C::SetOpening,
+                                            C::ReadOpening, C::Save, C::EStop, C::Zero};
+    std::vector<Command> everyCommand = line;
+    everyCommand.push_back(C::Ports);
+
+    static const std::vector<OptionSpec> options = {
+        {"port", "NAME",
+         "the port: a listed name (ttyUSB0, SIM1), a path, or a /dev/serial/by-id path; may be left out when "
+         "exactly one port is listed",
+         line},
+        {"board", "N",
+         "board address 1..255 (default 1); 255 broadcasts: nothing waits for a reply, so status, "
+         "read-opening and grab --wait are refused",
+         addressed},
+        {"timeout", "MS",
+         "how long to wait for a reply (default 500); for grab --wait, how long the grip may take (default 10000)",
+         line},
+        {"format", "FORMAT", "text (default), json (one object per line) or csv (a header line, then one row per line)",
+         everyCommand},
+        {"speed", "N", "speed 1..1000 (default 500)", {C::Release, C::Grab}},
+        {"force", "N", "force threshold 0..1000 (default 200)", {C::Grab}},
+        {"hold", nullptr, "the continuous grab", {C::Grab}},
+        {"wait", nullptr, "poll the status until the grip holds or the jaw stops", {C::Grab}},
+        {"max", "N", "opening MAX, -3000..13000", {C::SetOpening}},
+        {"min", "N", "opening MIN, -3000..13000 and below MAX", {C::SetOpening}},
+        {"watch", nullptr, "repeat the status request", {C::Status}},
+        {"interval", "MS",
+         "milliseconds from one status request to the next (--watch: default 200, 0 asks again as soon as a "
+         "reply is in; grab --wait: default 50)",
+         {C::Status, C::Grab}},
+        {"count", "N", "stop after N replies (status --watch) or N frames (monitor)", {C::Status, C::Monitor}},
+    };
+    return options;
+}
+
+const CommandSpec* FindCommand(const QString& name)
+{
+    for (const CommandSpec& spec : CommandSpecs()) {
+        if (name == QLatin1String(spec.name))
+            return &spec;
+    }
+    return nullptr;
+}
+
+bool OptionApplies(const OptionSpec& option, Command command)
+{
+    return std::find(option.commands.begin(), option.commands.end(), command) != option.commands.end();
+}
+
+}  // namespace ctl

@@ -1,0 +1,15 @@
+#pragma once
+// What varnexctl's exit status tells a calling script.
+
+namespace ctl {
+
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitPortNotOpened = 1,  // missing, busy, no permission, not a port
+    kExitUsage = 2,          // bad command line or a value out of range; nothing sent
+    kExitNoReply = 3,        // no valid reply in time
+    kExitNotHeld = 4,        // grab --wait ended without a hold
+    kExitPortLost = 5,       // the port went away during the command
+};
+
+}  // namespace ctl

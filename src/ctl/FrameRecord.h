@@ -1,0 +1,29 @@
+#pragma once
+// A frame seen on the line as one output line: what kind it is, its address
+// and code, the values it carries, and its bytes in hexadecimal.
+
+#include "Record.h"
+#include "TimeStamp.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ctl {
+
+enum class FrameKind { Reply, Command, BadChecksum, Noise, Overlong };
+
+struct SeenFrame {
+    FrameKind kind = FrameKind::Reply;
+    std::vector<std::uint8_t> bytes;  // the whole frame, or the noise bytes
+    std::chrono::system_clock::time_point when;
+};
+
+// Every record has the same fields, so that CSV columns line up; a field
+// that does not apply has no value.
+Record FrameRecord(OutputFormat format, const SeenFrame& frame);
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace ctl

@@ -1,0 +1,96 @@
+#include "HelpText.h"
+
+#include "CommandTable.h"
+
+#include <QStringList>
+
+namespace ctl {
+
+namespace {
+
+constexpr int kHelpColumn = 24;
+constexpr int kLineWidth = 79;
+
+// "  term      text that wraps", the text continued under its first line.
+QString Entry(const QString& term, const QString& text)
+{
+    const QString indent(kHelpColumn, QLatin1Char(' '));
+    QString out = QStringLiteral("  ") + term;
+    if (out.size() + 2 > kHelpColumn)
+        out += QLatin1Char('\n') + indent;
+    else
+        out = out.leftJustified(kHelpColumn);
+    int column = kHelpColumn;
+    bool lineStart = true;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lineStart && column + 1 + word.size() > kLineWidth) {
+            out += QLatin1Char('\n') + indent;
+            column = kHelpColumn;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineStart = false;
+    }
+    return out + QLatin1Char('\n');
+}
+
+}  // namespace
+
+QString HelpText()
+{
+    QString help = QStringLiteral(
+        "Usage: varnexctl COMMAND [OPTIONS]\n"
+        "Drives an electric gripper's controller board over its serial line, from a shell,\n"
+        "a test bench or a script: the same commands, range checks and frames as the\n"
+        "Varnex console, with exit codes that tell what happened. Results go to stdout,\n"
+        "messages to stderr.\n"
+        "\n"
+        "Commands:\n");
+    for (const CommandSpec& command : CommandSpecs()) {
+        QString term = QLatin1String(command.name);
+        if (*command.arguments)
+            term += QLatin1Char(' ') + QLatin1String(command.arguments);
+        help += Entry(term, QLatin1String(command.help));
+    }
+    help += QStringLiteral("\nOptions:\n");
+    for (const OptionSpec& option : OptionSpecs()) {
+        QString term = QStringLiteral("--") + QLatin1String(option.name);
+        if (option.valueName)
+            term += QLatin1Char(' ') + QLatin1String(option.valueName);
+        help += Entry(term, QLatin1String(option.help));
+    }
+    help += Entry(QStringLiteral("-h, --help"), QStringLiteral("show this help and exit"));
+    help += Entry(QStringLiteral("--version"), QStringLiteral("show the version and exit"));
+    help += QStringLiteral(
+        "\n"
+        "Exit status:\n"
+        "  0  done (grab --wait: the grip holds)\n"
+        "  1  the port could not be opened: missing, busy, or no permission (the message\n"
+        "     names the group to join)\n"
+        "  2  usage error or a value out of range; nothing was sent\n"
+        "  3  no valid reply in time (set-opening: the board's echo differs from what was\n"
+        "     set)\n"
+        "  4  grab --wait ended without a hold: the jaw stopped, or --timeout passed\n"
+        "  5  the port went away during the command\n"
+        "\n"
+        "Examples:\n"
+        "  varnexctl status --port ttyUSB0\n"
+        "  varnexctl status --watch --interval 100 --count 600 --format csv > grip.csv\n"
+        "  varnexctl grab --speed 300 --force 400 --wait --timeout 5000; echo $?\n"
+        "  varnexctl set-opening --max 1000 --min -800\n"
+        "  varnexctl send 01 01 14\n"
+        "  varnexctl status --format json | jq .strain\n");
+    return help;
+}
+
+QString VersionText()
+{
+    return QStringLiteral("varnexctl " VARNEX_VERSION "\n");
+}
+
+}  // namespace ctl

@@ -1,0 +1,62 @@
+// The opening limits: read them, or set them and check the board's echo.
+
+#include "Failure.h"
+#include "Protocol.h"
+#include "Session.h"
+
+namespace ctl {
+
+namespace {
+
+Record LimitsRecord(const protocol::OpeningLimits& limits)
+{
+    return {{"max", static_cast<long long>(limits.max)}, {"min", static_cast<long long>(limits.min)}};
+}
+
+}  // namespace
+
+protocol::OpeningLimits ReadLimits(Session& session)
+{
+    session.SendCommand(protocol::CMD_READ_OPENING, {});
+    const auto reply = session.replies.NextOf(session.request.board,
+                                              {protocol::CMD_READ_OPENING, protocol::RSP_OPENING_LIMITS},
+                                              session.ReplyDeadline());
+    if (!reply)
+        throw Failure(kExitNoReply, QStringLiteral("board %1 gave no opening limits within %2 ms")
+                                        .arg(session.request.board)
+                                        .arg(session.request.timeoutMs));
+    return std::get<protocol::OpeningLimits>(reply->values);
+}
+
+int RunReadOpening(Session& session)
+{
+    session.out.Write(LimitsRecord(ReadLimits(session)));
+    return kExitDone;
+}
+
+int RunSetOpening(Session& session)
+{
+    const CtlRequest& request = session.request;
+    session.SendCommand(protocol::CMD_SET_OPENING, {request.max, request.min});
+    if (request.board == protocol::BOARD_ID_BROADCAST)
+        return kExitDone;  // no board answers a broadcast
+
+    const auto reply = session.replies.NextOf(request.board, {protocol::RSP_OPENING_LIMITS, protocol::CMD_READ_OPENING},
+                                              session.ReplyDeadline());
+    if (!reply)
+        throw Failure(kExitNoReply, QStringLiteral("board %1 did not confirm the limits within %2 ms")
+                                        .arg(request.board)
+                                        .arg(request.timeoutMs));
+    const auto& echo = std::get<protocol::OpeningLimits>(reply->values);
+    session.out.Write(LimitsRecord(echo));
+    if (echo.max != request.max || echo.min != request.min)
+        throw Failure(kExitNoReply, QStringLiteral("board %1 answered MAX %2 MIN %3, not the MAX %4 MIN %5 that was set")
+                                        .arg(request.board)
+                                        .arg(echo.max)
+                                        .arg(echo.min)
+                                        .arg(request.max)
+                                        .arg(request.min));
+    return kExitDone;
+}
+
+}  // namespace ctl

@@ -1,0 +1,52 @@
+#include "PortChoice.h"
+
+#include "Failure.h"
+#include "PortDiscovery.h"
+#include "PortName.h"
+#include "PublishedPorts.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace ctl {
+
+namespace {
+
+// Simulator ports are found by name without asking the system for its
+// serial devices, which is the slow part of a listing.
+QList<serial::PortEntry> PublishedEntries()
+{
+    QList<serial::PortEntry> entries;
+    for (const serial::PublishedPort& port : serial::ListPublishedPorts())
+        entries.append({QString::fromStdString(port.name), QString::fromStdString(port.location)});
+    return entries;
+}
+
+}  // namespace
+
+QString ChoosePort(const QString& typed)
+{
+    if (!typed.isEmpty()) {
+        const auto device = serial::ResolvePortField(typed, PublishedEntries());
+        if (!device)
+            throw Failure(kExitPortNotOpened, QStringLiteral("--port %1 names no port").arg(typed));
+        return *device;
+    }
+
+    const QList<serial::PortEntry> ports = serial::DiscoverPorts();
+    if (ports.isEmpty())
+        throw Failure(kExitPortNotOpened, QStringLiteral("no serial port found; plug in the adapter or give --port"));
+    if (ports.size() > 1) {
+        QStringList names;
+        for (const serial::PortEntry& port : ports)
+            names << port.name;
+        throw Failure(kExitUsage,
+                      QStringLiteral("several ports are listed (%1): choose one with --port").arg(names.join(", ")));
+    }
+    std::fprintf(stderr, "varnexctl: using port %s (%s)\n", qPrintable(ports.front().name),
+                 qPrintable(ports.front().location));
+    return ports.front().location;
+}
+
+}  // namespace ctl

@@ -1,0 +1,48 @@
+#include "ReplyReader.h"
+
+#include <algorithm>
+
+using namespace protocol;
+
+namespace ctl {
+
+ReplyReader::ReplyReader(SerialLine& line) : m_line(line)
+{
+}
+
+std::optional<Reply> ReplyReader::Next(int address, SteadyClock::time_point deadline)
+{
+    for (;;) {
+        while (m_fed < m_input.size()) {
+            const auto b = static_cast<std::uint8_t>(m_input[m_fed++]);
+            if (FeedFrameByte(kResponseHeader, m_rx.view(), address, b) != FeedResult::FrameGood)
+                continue;
+            Reply reply;
+            reply.code = static_cast<std::uint8_t>(m_rx.buf[4]);
+            reply.frame.assign(m_rx.buf, m_rx.buf + m_rx.len);
+            reply.values = DecodeResponse(m_rx.buf);
+            reply.arrived = m_inputTime;
+            reply.arrivedWall = m_inputWall;
+            return reply;
+        }
+        m_input = m_line.Receive(deadline);
+        m_fed = 0;
+        if (m_input.isEmpty())
+            return std::nullopt;
+        m_inputTime = SteadyClock::now();
+        m_inputWall = std::chrono::system_clock::now();
+    }
+}
+
+std::optional<Reply> ReplyReader::NextOf(int address, std::initializer_list<std::uint8_t> codes,
+                                         SteadyClock::time_point deadline)
+{
+    while (auto reply = Next(address, deadline)) {
+        if (std::find(codes.begin(), codes.end(), reply->code) != codes.end()
+            && !std::holds_alternative<std::monostate>(reply->values))
+            return reply;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ctl

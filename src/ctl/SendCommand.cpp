@@ -1,0 +1,42 @@
+// send: a raw command body for firmware work. The header and checksum are
+// added; every reply that comes within --timeout is printed.
+
+#include "Failure.h"
+#include "FrameCodec.h"
+#include "FrameRecord.h"
+#include "Protocol.h"
+#include "Session.h"
+
+#include <cstdio>
+
+namespace ctl {
+
+int RunSend(Session& session)
+{
+    const CtlRequest& request = session.request;
+    const std::vector<std::uint8_t>& body = request.body;
+    if (body[1] != body.size() - 2)
+        std::fprintf(stderr, "varnexctl: warning: LEN %u does not count the %zu bytes after it; sent as given\n",
+                     unsigned{body[1]}, body.size() - 2);
+
+    std::vector<std::uint8_t> frame{protocol::kCommandHeader.first, protocol::kCommandHeader.second};
+    frame.insert(frame.end(), body.begin(), body.end());
+    frame.push_back(0);
+    protocol::SealFrame(frame.data(), frame.size());
+    session.line.Send(frame);
+
+    const int address = body[0];
+    if (address == protocol::BOARD_ID_BROADCAST)
+        return kExitDone;  // no board answers a broadcast
+    const auto deadline = session.ReplyDeadline();
+    int replies = 0;
+    while (const auto reply = session.replies.Next(address, deadline)) {
+        session.out.Write(FrameRecord(request.format, {FrameKind::Reply, reply->frame, reply->arrivedWall}));
+        ++replies;
+    }
+    if (replies == 0)
+        throw Failure(kExitNoReply, QStringLiteral("no reply within %1 ms").arg(request.timeoutMs));
+    return kExitDone;
+}
+
+}  // namespace ctl

@@ -1,0 +1,12 @@
+// varnexctl: the gripper from scripts and test benches.
+
+#include "CtlMain.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnexctl"));
+    return ctl::RunCtl(QCoreApplication::arguments());
+}

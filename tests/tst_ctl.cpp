@@ -1,0 +1,443 @@
+// varnexctl as a script runs it: the real program against the simulator's
+// process and against a pseudo-terminal where the test plays the board.
+// Frames on the line, decoded values, every exit code from a real case.
+
+#include "FrameCodec.h"
+#include "PtyPair.h"
+#include "SimProcess.h"
+#include "vectors/ExampleFrames.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString kSimPort = QStringLiteral("SIMCTL");
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+const vectors::CommandExample& CommandExample(const char* name)
+{
+    for (const auto& example : vectors::CommandExamples()) {
+        if (qstrcmp(example.name, name) == 0)
+            return example;
+    }
+    qFatal("no command example %s", name);
+}
+
+const vectors::ResponseExample& ResponseExample(const char* name)
+{
+    for (const auto& example : vectors::ResponseExamples()) {
+        if (qstrcmp(example.name, name) == 0)
+            return example;
+    }
+    qFatal("no response example %s", name);
+}
+
+// One run of varnexctl, started now and read when it ends.
+class Ctl {
+public:
+    explicit Ctl(const QStringList& arguments)
+    {
+        m_process.setProgram(QStringLiteral(VARNEXCTL_PATH));
+        m_process.setArguments(arguments);
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            qFatal("varnexctl did not start: %s", qPrintable(m_process.errorString()));
+    }
+    ~Ctl()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Waits for the end (failing the test rather than hanging) and returns the exit code.
+    int Finish(int timeoutMs = 15000)
+    {
+        if (!m_process.waitForFinished(timeoutMs)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            return -1;
+        }
+        m_out += m_process.readAllStandardOutput();
+        m_err += m_process.readAllStandardError();
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    bool Running() const { return m_process.state() == QProcess::Running; }
+    void Interrupt() { ::kill(static_cast<pid_t>(m_process.processId()), SIGINT); }
+
+    // The output lines so far (all of them once finished).
+    QList<QByteArray> Lines()
+    {
+        m_out += m_process.readAllStandardOutput();
+        QList<QByteArray> lines = m_out.split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    QString err()
+    {
+        m_err += m_process.readAllStandardError();
+        return QString::fromLocal8Bit(m_err);
+    }
+    QString out() { return QString::fromLocal8Bit(Lines().join('\n')); }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+QJsonObject JsonLine(const QByteArray& line)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        qWarning("not a JSON object: %s", line.constData());
+    return doc.object();
+}
+
+// A status reply from board 1, as the board writes it.
+QByteArray StatusReply(int opening, int strain, int threshold)
+{
+    return Bytes(protocol::EncodeFrame(protocol::kResponseHeader, 1, protocol::CMD_READ_STATUS,
+                                       {opening, strain, threshold}));
+}
+
+}  // namespace
+
+class CtlTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void helpNamesEveryCommandAndExitCode()
+    {
+        Ctl ctl({QStringLiteral("--help")});
+        QCOMPARE(ctl.Finish(), 0);
+        const QString help = ctl.out();
+        for (const char* word : {"ports", "status", "release", "grab", "set-opening", "read-opening", "save",
+                                 "estop", "zero", "send HEX", "monitor", "--port", "--board", "--timeout",
+                                 "--format", "--watch", "--interval", "--count", "--wait", "--hold", "Exit status:",
+                                 "  5  the port went away"})
+            QVERIFY2(help.contains(QLatin1String(word)), word);
+        Ctl version({QStringLiteral("--version")});
+        QCOMPARE(version.Finish(), 0);
+        QVERIFY(version.out().startsWith(QStringLiteral("varnexctl ")));
+    }
+
+    // Every command's frame on the line, byte for byte, and what it does
+    // when nobody answers: a command that waits for a reply ends with 3.
+    void framesOnTheLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("exitCode");
+        const auto row = [](const char* example, const QString& args, int exitCode) {
+            QTest::newRow(example) << args.split(' ') << Bytes(CommandExample(example).frame) << exitCode;
+        };
+        row("read status", "status", 3);
+        row("read opening", "read-opening", 3);
+        row("save params", "save", 0);
+        row("zero cal", "zero", 0);
+        row("release 500", "release --speed 500", 0);
+        row("grab 500/200", "grab --speed 500 --force 200", 0);
+        row("grab hold 500/200", "grab --force 200 --speed 500 --hold", 0);
+        row("set opening 1000/-800", "set-opening --max 1000 --min -800", 3);
+        row("set opening 13000/-3000", "set-opening --max=13000 --min=-3000", 3);
+        row("estop broadcast", "estop --board 255", 0);
+        // The console's starting values are the defaults.
+        QTest::newRow("grab defaults") << QStringList{"grab"} << Bytes(CommandExample("grab 500/200").frame) << 0;
+        QTest::newRow("send body") << QStringList{"send", "01", "0510", "F401C800"}
+                                   << Bytes(CommandExample("grab 500/200").frame) << 3;
+    }
+
+    void framesOnTheLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, frame);
+        QFETCH(int, exitCode);
+        PtyPair pty;
+        Ctl ctl(arguments + QStringList{"--port", pty.slavePath(), "--timeout", "150"});
+        QCOMPARE(pty.Read(int(frame.size()), 5000).toHex(' '), frame.toHex(' '));
+        QCOMPARE(ctl.Finish(), exitCode);
+        QCOMPARE(pty.Drain(20).toHex(' '), QByteArray());
+        if (exitCode == 3)
+            QVERIFY2(ctl.err().contains(QStringLiteral("within 150 ms")), qPrintable(ctl.err()));
+    }
+
+    // A value out of range ends with 2 and a message naming the option and
+    // its range, and nothing reaches the line.
+    void refusedValuesSendNothing_data()
+    {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("speed 0") << "release --speed 0" << "--speed 0 is not a whole number from 1 to 1000";
+        QTest::newRow("speed 1001") << "grab --speed 1001" << "--speed 1001 is not a whole number from 1 to 1000";
+        QTest::newRow("speed -5") << "release --speed -5" << "from 1 to 1000";
+        QTest::newRow("speed text") << "release --speed 500rpm" << "--speed 500rpm";
+        QTest::newRow("force -1") << "grab --force -1" << "--force -1 is not a whole number from 0 to 1000";
+        QTest::newRow("force first") << "grab --force 1001 --speed 0" << "--force 1001";
+        QTest::newRow("max 13001") << "set-opening --max 13001 --min 0" << "--max 13001 is not a whole number from -3000 to 13000";
+        QTest::newRow("min -3001") << "set-opening --max 10 --min -3001" << "--min -3001";
+        QTest::newRow("min = max") << "set-opening --max 100 --min 100" << "--min 100 must be below --max 100";
+        QTest::newRow("min missing") << "set-opening --max 100" << "needs both --max and --min";
+        QTest::newRow("board 0") << "status --board 0" << "--board 0 is not a whole number from 1 to 255";
+        QTest::newRow("board 256") << "save --board 256" << "--board 256";
+        QTest::newRow("status broadcast") << "status --board 255" << "no board answers the broadcast address";
+        QTest::newRow("wait broadcast") << "grab --wait --board 255" << "grab --wait needs a reply";
+        QTest::newRow("format") << "status --format xml" << "--format xml: choose text, json or csv";
+        QTest::newRow("command") << "squeeze" << "unknown command squeeze";
+        QTest::newRow("option") << "status --colour" << "Unknown option 'colour'";
+        QTest::newRow("option elsewhere") << "release --force 10" << "--force does not go with release";
+        QTest::newRow("send short") << "send 01 01" << "3 to 253 bytes";
+        QTest::newRow("send odd") << "send 0101 4" << "send: 4 is not";
+        QTest::newRow("interval") << "status --interval 10" << "go with status --watch";
+    }
+
+    void refusedValuesSendNothing()
+    {
+        QFETCH(QString, arguments);
+        QFETCH(QString, message);
+        PtyPair pty;
+        Ctl ctl(arguments.split(' ') + QStringList{"--port", pty.slavePath()});
+        QCOMPARE(ctl.Finish(), 2);
+        QVERIFY2(ctl.err().contains(message), qPrintable(ctl.err()));
+        QCOMPARE(ctl.out(), QString());
+        QCOMPARE(pty.Drain(50), QByteArray());
+    }
+
+    // The board's replies, decoded from the shared example frames.
+    void repliesDecoded_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("json");
+        const auto row = [](const char* example, const char* command, const char* json) {
+            QTest::newRow(example) << command << Bytes(ResponseExample(example).frame) << json;
+        };
+        row("status 500/2048/3000", "status", R"({"opening":500,"strain":2048,"strain_threshold":3000})");
+        row("read opening 1000/-800", "read-opening", R"({"max":1000,"min":-800})");
+        row("opening limits 1000/-800", "read-opening", R"({"max":1000,"min":-800})");
+        row("limits 5870/-4586", "read-opening", R"({"max":5870,"min":-4586})");
+    }
+
+    void repliesDecoded()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, json);
+        PtyPair pty;
+        Ctl ctl({command, "--port", pty.slavePath(), "--format", "json"});
+        QCOMPARE(pty.Read(6, 5000).size(), 6);
+        // Noise, another board's reply and a broken frame come first; only the good reply counts.
+        QByteArray other = reply;
+        other[2] = 2;
+        QByteArray broken = reply;
+        broken[broken.size() - 1] = char(broken[broken.size() - 1] + 1);
+        pty.Write(QByteArray::fromHex("0102EB90") + other + broken + reply);
+        QCOMPARE(ctl.Finish(), 0);
+        const QList<QByteArray> lines = ctl.Lines();
+        QCOMPARE(lines.size(), 1);
+        QJsonObject got = JsonLine(lines.first());
+        got.remove(QStringLiteral("time"));
+        QCOMPARE(got, QJsonDocument::fromJson(json.toUtf8()).object());
+    }
+
+    void statusFormats()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl text({"status", "--port", kSimPort});
+        QCOMPARE(text.Finish(), 0);
+        QVERIFY2(QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d{3}  opening 1000  strain 0  strain threshold 200$)")
+                     .match(text.out())
+                     .hasMatch(),
+                 qPrintable(text.out()));
+
+        Ctl csv({"status", "--port", kSimPort, "--format", "csv", "--watch", "--count", "3", "--interval", "0"});
+        QCOMPARE(csv.Finish(), 0);
+        const QList<QByteArray> rows = csv.Lines();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0], QByteArray("time,elapsed_ms,opening,strain,strain_threshold"));
+        for (int i = 1; i < rows.size(); ++i)
+            QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z,\d+\.\d{3},1000,0,200$)")
+                         .match(QString::fromLatin1(rows[i]))
+                         .hasMatch(),
+                     rows[i].constData());
+    }
+
+    // Every line of a JSON watch is an object on its own, as json.loads and jq take it.
+    void jsonWatchLinesParse()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"status", "--watch", "--interval", "5", "--count", "20", "--format", "json", "--port", kSimPort});
+        QCOMPARE(ctl.Finish(), 0);
+        const QList<QByteArray> lines = ctl.Lines();
+        QCOMPARE(lines.size(), 20);
+        double previous = -1;
+        for (const QByteArray& line : lines) {
+            const QJsonObject object = JsonLine(line);
+            QCOMPARE(object.value("opening").toInt(-1), 1000);
+            QCOMPARE(object.value("strain_threshold").toInt(-1), 200);
+            QVERIFY(object.value("time").toString().endsWith('Z'));
+            const double elapsed = object.value("elapsed_ms").toDouble(-1);
+            QVERIFY2(elapsed > previous, line.constData());
+            previous = elapsed;
+        }
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {"-c", "import json,sys\nfor l in sys.stdin: json.loads(l)\nprint('ok')"});
+        QVERIFY(python.waitForStarted(5000));
+        python.write(lines.join('\n') + '\n');
+        python.closeWriteChannel();
+        QVERIFY(python.waitForFinished(10000));
+        QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("ok"));
+    }
+
+    void openingLimitsSetAndReadBack()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl set({"set-opening", "--max", "900", "--min", "-100", "--port", kSimPort});
+        QCOMPARE(set.Finish(), 0);
+        QCOMPARE(set.out(), QStringLiteral("max 900  min -100"));
+        Ctl read({"read-opening", "--port", kSimPort, "--format", "csv"});
+        QCOMPARE(read.Finish(), 0);
+        QCOMPARE(read.out(), QStringLiteral("max,min\n900,-100"));
+    }
+
+    // An echo that differs from what was set is no confirmation.
+    void openingEchoThatDiffersEndsWith3()
+    {
+        PtyPair pty;
+        Ctl ctl({"set-opening", "--max", "1000", "--min", "-700", "--port", pty.slavePath()});
+        QCOMPARE(pty.Read(10, 5000).size(), 10);
+        pty.Write(Bytes(ResponseExample("opening limits 1000/-800").frame));
+        QCOMPARE(ctl.Finish(), 3);
+        QVERIFY2(ctl.err().contains(QStringLiteral("answered MAX 1000 MIN -800")), qPrintable(ctl.err()));
+    }
+
+    void grabWaitHoldsAtTheThreshold()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"grab", "--speed", "1000", "--force", "300", "--wait", "--format", "json", "--port", kSimPort});
+        QCOMPARE(ctl.Finish(), 0);
+        const QList<QByteArray> lines = ctl.Lines();
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject result = JsonLine(lines.first());
+        QCOMPARE(result.value("result").toString(), QStringLiteral("held"));
+        QCOMPARE(result.value("strain").toInt(), 300);
+        QCOMPARE(result.value("strain_threshold").toInt(), 300);
+    }
+
+    // With MIN above the object, the jaw closes to MIN and holds nothing.
+    void grabWaitAtTheLowerLimitEndsWith4()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl limits({"set-opening", "--max", "1000", "--min", "600", "--port", kSimPort});
+        QCOMPARE(limits.Finish(), 0);
+        Ctl ctl({"grab", "--speed", "1000", "--wait", "--port", kSimPort});
+        QCOMPARE(ctl.Finish(), 4);
+        QVERIFY2(ctl.out().contains(QStringLiteral("stopped  opening 600  strain 0")), qPrintable(ctl.out()));
+        QVERIFY2(ctl.err().contains(QStringLiteral("stopped without a hold")), qPrintable(ctl.err()));
+    }
+
+    void grabWaitTimeoutEndsWith4()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"grab", "--speed", "1", "--wait", "--timeout", "300", "--port", kSimPort});
+        QCOMPARE(ctl.Finish(), 4);
+        QVERIFY2(ctl.out().contains(QStringLiteral("  timeout  opening ")), qPrintable(ctl.out()));
+        QVERIFY2(ctl.err().contains(QStringLiteral("no hold within 300 ms")), qPrintable(ctl.err()));
+    }
+
+    // The adapter pulled during a watch: the far side of the pty closes.
+    void portGoneMidWatchEndsWith5()
+    {
+        auto pty = std::make_unique<PtyPair>();
+        Ctl ctl({"status", "--watch", "--interval", "10", "--port", pty->slavePath()});
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(pty->Read(6, 5000).size(), 6);
+            pty->Write(StatusReply(400 + i, 0, 200));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ctl.Lines().size(), 3, 5000);
+        pty->CloseMaster();
+        QCOMPARE(ctl.Finish(), 5);
+        QVERIFY2(ctl.err().contains(QStringLiteral("went away")), qPrintable(ctl.err()));
+        QVERIFY(ctl.Lines().last().contains("opening 402"));
+    }
+
+    void simulatorStoppedMidWatchEndsWith5()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"status", "--watch", "--interval", "10", "--port", kSimPort});
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.Lines().size() >= 3, 5000);
+        sim.Stop();
+        QCOMPARE(ctl.Finish(), 5);
+    }
+
+    void watchEndsCleanlyOnCtrlC()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"status", "--watch", "--interval", "20", "--port", kSimPort});
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.Lines().size() >= 2, 5000);
+        ctl.Interrupt();
+        QCOMPARE(ctl.Finish(), 0);
+        QCOMPARE(ctl.err(), QString());
+    }
+
+    void sendPrintsEveryReply()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"send", "01", "01", "14", "--port", kSimPort, "--timeout", "200", "--format", "json"});
+        QCOMPARE(ctl.Finish(), 0);
+        const QList<QByteArray> lines = ctl.Lines();
+        QCOMPARE(lines.size(), 1);
+        const QJsonObject reply = JsonLine(lines.first());
+        QCOMPARE(reply.value("kind").toString(), QStringLiteral("reply"));
+        QCOMPARE(reply.value("code").toString(), QStringLiteral("0x14"));
+        QCOMPARE(reply.value("opening").toInt(), 1000);
+        QCOMPARE(reply.value("frame").toString(), QStringLiteral("EE 16 01 07 14 E8 03 00 00 C8 00 CF"));
+    }
+
+    void portThatCannotBeOpenedEndsWith1_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "/dev/ttyVARNEX-NONE" << "no such port";
+        QTest::newRow("no name") << "../ttyS0" << "names no port";
+    }
+
+    void portThatCannotBeOpenedEndsWith1()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, message);
+        Ctl ctl({"status", "--port", port});
+        QCOMPARE(ctl.Finish(), 1);
+        QVERIFY2(ctl.err().contains(message), qPrintable(ctl.err()));
+    }
+
+    void portHeldByAnotherRunEndsWith1()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl watch({"status", "--watch", "--port", kSimPort});
+        QTRY_VERIFY_WITH_TIMEOUT(watch.Lines().size() >= 1, 5000);
+        Ctl second({"status", "--port", kSimPort});
+        QCOMPARE(second.Finish(), 1);
+        QVERIFY2(second.err().contains(QStringLiteral("busy")), qPrintable(second.err()));
+        watch.Interrupt();
+        QCOMPARE(watch.Finish(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlTest)
+#include "tst_ctl.moc"

@@ -1,0 +1,117 @@
+// varnexctl's judgement and output on their own: when a grab counts as
+// held or stopped, and lines that stay well-formed whatever the values hold.
+
+#include "GripJudge.h"
+#include "Record.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace ctl;
+using std::chrono::milliseconds;
+
+namespace {
+
+// What a RecordWriter puts out for the records, as text.
+QByteArray Written(OutputFormat format, const std::vector<Record>& records)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    RecordWriter writer(format, out);
+    for (const Record& record : records)
+        writer.Write(record);
+    std::fclose(out);
+    QByteArray text(buffer, qsizetype(size));
+    std::free(buffer);
+    return text;
+}
+
+}  // namespace
+
+class CtlPartsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Polls 50 ms apart: (opening, strain, threshold) each, and the outcome
+    // after the last one. The lower limit is 0, the settle time 300 ms.
+    void gripJudgement_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("polls");
+        QTest::addColumn<int>("outcome");
+        const int moving = int(GripOutcome::Moving);
+        const int held = int(GripOutcome::Held);
+        const int stopped = int(GripOutcome::Stopped);
+        QTest::newRow("closing") << QList<QList<int>>{{900, 0, 200}, {850, 0, 200}, {800, 0, 200}} << moving;
+        QTest::newRow("threshold reached") << QList<QList<int>>{{310, 150, 200}, {300, 200, 200}} << held;
+        QTest::newRow("above threshold") << QList<QList<int>>{{300, 250, 200}} << held;
+        QTest::newRow("lower limit") << QList<QList<int>>{{50, 0, 200}, {0, 0, 200}} << stopped;
+        // Squeezing: the opening stands still while the strain rises.
+        QTest::newRow("squeezing")
+            << QList<QList<int>>{{300, 10}, {300, 40}, {300, 80}, {300, 110}, {300, 140}, {300, 170}, {300, 190}}
+            << moving;
+        QTest::newRow("stalled short of the settle time")
+            << QList<QList<int>>{{300, 50}, {300, 50}, {300, 50}, {300, 50}, {300, 50}, {300, 50}} << moving;
+        QTest::newRow("stalled for the settle time")
+            << QList<QList<int>>{{300, 50}, {300, 50}, {300, 50}, {300, 50}, {300, 50}, {300, 50}, {300, 50}}
+            << stopped;
+        QTest::newRow("moving again restarts the settle time")
+            << QList<QList<int>>{{300, 50}, {300, 50}, {300, 50}, {300, 50}, {300, 50}, {290, 50}, {290, 50}}
+            << moving;
+        QTest::newRow("threshold 0 holds at once") << QList<QList<int>>{{900, 0, 0}} << held;
+    }
+
+    void gripJudgement()
+    {
+        QFETCH(QList<QList<int>>, polls);
+        QFETCH(int, outcome);
+        GripJudge judge(0, milliseconds(300));
+        const SteadyClock::time_point start{};
+        GripOutcome last = GripOutcome::Moving;
+        for (int i = 0; i < polls.size(); ++i) {
+            const QList<int>& p = polls[i];
+            last = judge.Observe({p[0], p[1], p.value(2, 200)}, start + milliseconds(50 * i));
+        }
+        QCOMPARE(int(last), outcome);
+    }
+
+    void textJsonAndCsvLines()
+    {
+        const std::vector<Record> records = {
+            {{"time", std::string("12:00:00.000"), false}, {"opening", 500LL}, {"strain_threshold", 3000LL}},
+            {{"time", std::string("12:00:00.010"), false}, {"opening", FieldValue{}}, {"strain_threshold", -1LL}},
+        };
+        QCOMPARE(Written(OutputFormat::Text, records),
+                 QByteArray("12:00:00.000  opening 500  strain threshold 3000\n"
+                            "12:00:00.010  strain threshold -1\n"));
+        QCOMPARE(Written(OutputFormat::Json, records),
+                 QByteArray("{\"time\":\"12:00:00.000\",\"opening\":500,\"strain_threshold\":3000}\n"
+                            "{\"time\":\"12:00:00.010\",\"strain_threshold\":-1}\n"));
+        QCOMPARE(Written(OutputFormat::Csv, records), QByteArray("time,opening,strain_threshold\n"
+                                                                 "12:00:00.000,500,3000\n"
+                                                                 "12:00:00.010,,-1\n"));
+    }
+
+    // Names from the system (a USB adapter's product string) may hold
+    // anything; the line must still parse.
+    void awkwardTextStaysWellFormed()
+    {
+        const std::string awkward = "FTDI \"USB\", serial\\1\n\t\x01 ok";
+        const Record record{{"product", awkward}, {"elapsed_ms", 1.5}};
+        const QByteArray json = Written(OutputFormat::Json, {record});
+        QCOMPARE(json.count('\n'), 1);
+        QJsonParseError error{};
+        const QJsonObject object = QJsonDocument::fromJson(json, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(object.value("product").toString().toStdString(), awkward);
+        QCOMPARE(object.value("elapsed_ms").toDouble(), 1.5);
+        QCOMPARE(Written(OutputFormat::Csv, {record}),
+                 QByteArray("product,elapsed_ms\n\"FTDI \"\"USB\"\", serial\\1\n\t\x01 ok\",1.500\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(CtlPartsTest)
+#include "tst_ctl_parts.moc"
