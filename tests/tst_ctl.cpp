@@ -409,6 +409,44 @@ private slots:
         QCOMPARE(reply.value("frame").toString(), QStringLiteral("EE 16 01 07 14 E8 03 00 00 C8 00 CF"));
     }
 
+    // A tap on the line: both directions, any address, and what is wrong
+    // shown as such, never as values.
+    void monitorShowsEveryFrame()
+    {
+        PtyPair pty;
+        Ctl ctl({"monitor", "--count", "5", "--format", "json", "--port", pty.slavePath()});
+        QByteArray other = StatusReply(-2, 65535, 300);
+        other[2] = 7;
+        other[other.size() - 1] = char(other[other.size() - 1] + 6);
+        QByteArray broken = StatusReply(1, 2, 3);
+        broken[broken.size() - 1] = char(broken[broken.size() - 1] ^ 0x55);
+        // The traffic starts once the monitor listens.
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.err().contains("monitoring"), 5000);
+        pty.Write(QByteArray::fromHex("010203") + Bytes(CommandExample("grab 500/200").frame)
+                  + Bytes(ResponseExample("status 500/2048/3000").frame));
+        pty.Write(other + broken + QByteArray::fromHex("EE1601FF"));
+        QCOMPARE(ctl.Finish(), 0);
+        QStringList kinds;
+        QList<QJsonObject> lines;
+        for (const QByteArray& line : ctl.Lines()) {
+            lines.append(JsonLine(line));
+            kinds << lines.last().value("kind").toString();
+        }
+        QCOMPARE(kinds.join(' '), QStringLiteral("noise command reply reply bad_checksum overlong"));
+        QCOMPARE(lines[0].value("bytes").toInt(), 3);
+        QCOMPARE(lines[1].value("name").toString(), QStringLiteral("grab"));
+        QCOMPARE(lines[1].value("speed").toInt(), 500);
+        QCOMPARE(lines[1].value("force").toInt(), 200);
+        QCOMPARE(lines[2].value("strain").toInt(), 2048);
+        QCOMPARE(lines[3].value("address").toInt(), 7);
+        QCOMPARE(lines[3].value("opening").toInt(), -2);
+        QCOMPARE(lines[3].value("strain").toInt(), 65535);
+        QVERIFY(!lines[4].contains("opening"));
+        QVERIFY(!lines[5].contains("opening"));
+        QVERIFY2(ctl.err().contains("replies 2, commands 1, bad checksums 1, overlong 1, noise bytes"),
+                 qPrintable(ctl.err()));
+    }
+
     void portThatCannotBeOpenedEndsWith1_data()
     {
         QTest::addColumn<QString>("port");

@@ -2,6 +2,7 @@
 // held or stopped, and lines that stay well-formed whatever the values hold.
 
 #include "GripJudge.h"
+#include "LineMonitor.h"
 #include "Record.h"
 
 #include <QJsonDocument>
@@ -76,6 +77,50 @@ private slots:
             last = judge.Observe({p[0], p[1], p.value(2, 200)}, start + milliseconds(50 * i));
         }
         QCOMPARE(int(last), outcome);
+    }
+
+    // Bytes in, frames out, however the bytes were cut into reads.
+    void lineMonitorSortsTheStream_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("kinds");
+        QTest::newRow("reply split in two") << QByteArray::fromHex("EE16010714F4010008B80BDC") << "reply";
+        QTest::newRow("repeated header byte") << QByteArray::fromHex("EEEE16010513E803E0FCE0")
+                                              << "noise reply";
+        QTest::newRow("headers inside a body") << QByteArray::fromHex("EE16010513EE1616EE21") << "reply";
+        QTest::newRow("command then reply") << QByteArray::fromHex("EB9001011416EE16010513E803E0FCE0")
+                                            << "command reply";
+        QTest::newRow("noise around") << QByteArray::fromHex("0001EB9001011416AA") << "noise command noise";
+        QTest::newRow("wrong checksum") << QByteArray::fromHex("EB9001011417EB9001011416") << "bad_checksum command";
+        QTest::newRow("stray header") << QByteArray::fromHex("EE1601EE16010513E803E0FCE0") << "overlong reply";
+        QTest::newRow("cut short at the end") << QByteArray::fromHex("EE160107") << "noise";
+    }
+
+    void lineMonitorSortsTheStream()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, kinds);
+        const auto when = std::chrono::system_clock::now();
+        for (int cut = 1; cut <= stream.size(); ++cut) {
+            LineMonitor monitor;
+            std::vector<SeenFrame> seen;
+            for (int at = 0; at < stream.size(); at += cut) {
+                const auto part = stream.mid(at, cut);
+                for (SeenFrame& frame : monitor.Feed(reinterpret_cast<const std::uint8_t*>(part.constData()),
+                                                     std::size_t(part.size()), when))
+                    seen.push_back(frame);
+            }
+            for (SeenFrame& frame : monitor.Finish(when))
+                seen.push_back(frame);
+            QStringList got;
+            std::size_t bytes = 0;
+            for (const SeenFrame& frame : seen) {
+                got << QString::fromStdString(std::get<std::string>(FrameRecord(OutputFormat::Json, frame)[1].value));
+                bytes += frame.bytes.size();
+            }
+            QCOMPARE(got.join(' '), kinds);
+            QCOMPARE(bytes, std::size_t(stream.size()));  // every byte accounted for, once
+        }
     }
 
     void textJsonAndCsvLines()

@@ -4,6 +4,7 @@
 #include "Failure.h"
 #include "HelpText.h"
 #include "PortChoice.h"
+#include "Protocol.h"
 #include "Session.h"
 #include "StopSignal.h"
 
@@ -17,9 +18,10 @@ int RunOnLine(const CtlRequest& request, RecordWriter& out)
 {
     SerialLine line(ChoosePort(request.port));
     // An emergency stop goes out before anything else touches the line.
-    if (request.command != Command::EStop && request.command != Command::Monitor)
+    if (request.command != Command::EStop)
         line.DiscardInput();
-    ReplyReader replies(line);
+    // Raw sends are for firmware work, whose replies may be of any length.
+    ReplyReader replies(line, request.command == Command::Send ? protocol::kMaxFrameLen : protocol::kLongestReplyLen);
     Session session{request, line, replies, out};
     switch (request.command) {
     case Command::Status:

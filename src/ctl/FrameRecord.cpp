@@ -140,9 +140,12 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes)
 Record FrameRecord(OutputFormat format, const SeenFrame& frame)
 {
     const auto& f = frame.bytes;
-    const bool framed = frame.kind != FrameKind::Noise && f.size() >= kFrameOverhead;
+    const bool framed =
+        frame.kind != FrameKind::Noise && frame.kind != FrameKind::Overlong && f.size() >= kFrameOverhead;
     FieldValue address, code, name, bytes;
     Values values;
+    if (frame.kind == FrameKind::Overlong && f.size() > 2)
+        address = static_cast<long long>(f[2]);
     if (framed) {
         address = static_cast<long long>(f[2]);
         char hex[8];
@@ -155,7 +158,7 @@ Record FrameRecord(OutputFormat format, const SeenFrame& frame)
             name = std::string(CommandName(f[4]));
             values = CommandValues(f);
         }
-    } else {
+    } else if (frame.kind == FrameKind::Noise) {
         bytes = static_cast<long long>(f.size());
     }
     return {

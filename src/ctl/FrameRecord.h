@@ -16,7 +16,7 @@ enum class FrameKind { Reply, Command, BadChecksum, Noise, Overlong };
 
 struct SeenFrame {
     FrameKind kind = FrameKind::Reply;
-    std::vector<std::uint8_t> bytes;  // the whole frame, or the noise bytes
+    std::vector<std::uint8_t> bytes;  // the whole frame, the noise, or an overlong frame's header and address
     std::chrono::system_clock::time_point when;
 };
 

@@ -6,7 +6,7 @@ using namespace protocol;
 
 namespace ctl {
 
-ReplyReader::ReplyReader(SerialLine& line) : m_line(line)
+ReplyReader::ReplyReader(SerialLine& line, int longestLen) : m_line(line), m_rx(kResponseHeader, longestLen)
 {
 }
 
@@ -15,12 +15,12 @@ std::optional<Reply> ReplyReader::Next(int address, SteadyClock::time_point dead
     for (;;) {
         while (m_fed < m_input.size()) {
             const auto b = static_cast<std::uint8_t>(m_input[m_fed++]);
-            if (FeedFrameByte(kResponseHeader, m_rx.view(), address, b) != FeedResult::FrameGood)
+            if (m_rx.Feed(address, b) != FeedResult::FrameGood)
                 continue;
             Reply reply;
-            reply.code = static_cast<std::uint8_t>(m_rx.buf[4]);
-            reply.frame.assign(m_rx.buf, m_rx.buf + m_rx.len);
-            reply.values = DecodeResponse(m_rx.buf);
+            reply.code = static_cast<std::uint8_t>(m_rx.frame()[4]);
+            reply.frame.assign(m_rx.frame(), m_rx.frame() + m_rx.frameLength());
+            reply.values = DecodeResponse(m_rx.frame());
             reply.arrived = m_inputTime;
             reply.arrivedWall = m_inputWall;
             return reply;

@@ -26,10 +26,12 @@ struct Reply {
 
 class ReplyReader {
 public:
-    explicit ReplyReader(SerialLine& line);
+    // Frames announcing a LEN above `longestLen` are refused at once, so that
+    // a stray header cannot swallow the replies behind it.
+    ReplyReader(SerialLine& line, int longestLen);
 
-    // The next reply from board `address` whose checksum matches, or none
-    // by the deadline.
+    // The next reply from board `address` (or protocol::kAnyAddress) whose
+    // checksum matches, or none by the deadline.
     std::optional<Reply> Next(int address, SteadyClock::time_point deadline);
 
     // The next one of those whose code is one of `codes` and whose values
@@ -39,7 +41,7 @@ public:
 
 private:
     SerialLine& m_line;
-    protocol::FrameAssemblyStorage m_rx;
+    protocol::FrameAssembler m_rx;
     QByteArray m_input;     // received, not yet fed
     qsizetype m_fed = 0;    // bytes of m_input already fed
     SteadyClock::time_point m_inputTime;

@@ -25,12 +25,12 @@ int RunSend(Session& session)
     protocol::SealFrame(frame.data(), frame.size());
     session.line.Send(frame);
 
-    const int address = body[0];
-    if (address == protocol::BOARD_ID_BROADCAST)
+    if (body[0] == protocol::BOARD_ID_BROADCAST)
         return kExitDone;  // no board answers a broadcast
+    // Any board's reply is shown: a firmware that answers with the wrong address is worth seeing.
     const auto deadline = session.ReplyDeadline();
     int replies = 0;
-    while (const auto reply = session.replies.Next(address, deadline)) {
+    while (const auto reply = session.replies.Next(protocol::kAnyAddress, deadline)) {
         session.out.Write(FrameRecord(request.format, {FrameKind::Reply, reply->frame, reply->arrivedWall}));
         ++replies;
     }

@@ -1,7 +1,9 @@
 #include "SerialLine.h"
 
 #include "Failure.h"
-#include "PortRefusal.h"
+#include "DevicePath.h"
+#include "PortDiagnosis.h"
+#include "PortProblemWords.h"
 #include "StopSignal.h"
 
 #include <cerrno>
@@ -32,11 +34,13 @@ QString SystemReason()
 
 }  // namespace
 
-SerialLine::SerialLine(const QString& device) : m_device(device)
+SerialLine::SerialLine(const QString& device) : m_device(device), m_target(serial::RealDevicePath(device))
 {
-    m_port.setPortName(device);
+    // The real device, so that its lock is the one every other program takes.
+    m_port.setPortName(m_target);
     if (!m_port.open(QIODevice::ReadWrite))
-        throw Failure(kExitPortNotOpened, DescribeRefusal(m_port, device));
+        throw Failure(kExitPortNotOpened, PortProblemWords(serial::DiagnoseOpenFailure(
+                                              device, m_target, m_port.error(), m_port.errorString())));
     const bool ok = m_port.setBaudRate(QSerialPort::Baud115200) && m_port.setDataBits(QSerialPort::Data8)
                     && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
                     && m_port.setFlowControl(QSerialPort::NoFlowControl);
@@ -54,7 +58,7 @@ void SerialLine::DiscardInput()
 
 void SerialLine::ThrowLost(const QString& reason)
 {
-    throw Failure(kExitPortLost, QStringLiteral("%1: the port went away (%2)").arg(m_device, reason));
+    throw Failure(kExitPortLost, PortProblemWords(serial::DiagnoseLoss(m_device, m_target, reason)));
 }
 
 void SerialLine::Send(const std::vector<std::uint8_t>& frame)

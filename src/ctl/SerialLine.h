@@ -37,7 +37,8 @@ private:
     [[noreturn]] void ThrowLost(const QString& reason);
 
     QSerialPort m_port;
-    QString m_device;
+    QString m_device;  // as asked for (may be a link)
+    QString m_target;  // the real device behind it
     std::optional<SteadyClock::time_point> m_lastSend;
     bool m_heardSinceSend = true;
 };

@@ -1,0 +1,39 @@
+#include "PortProblemWords.h"
+
+#include <QFileInfo>
+
+namespace ctl {
+
+using Kind = serial::PortProblem::Kind;
+
+QString PortProblemWords(const serial::PortProblem& problem)
+{
+    const QString head =
+        problem.reason.isEmpty() ? problem.device : QStringLiteral("%1: %2").arg(problem.device, problem.reason);
+    switch (problem.kind) {
+    case Kind::Missing:
+        return head + QStringLiteral(" (no such port; varnexctl ports lists the ports there are)");
+    case Kind::Gone:
+    case Kind::Lost:
+        return head + QStringLiteral(" (the port went away: the adapter was pulled or the far side closed)");
+    case Kind::Busy:
+        return head + QStringLiteral(" (busy: another program has the port open)");
+    case Kind::NoPermission:
+        return head
+               + QStringLiteral(" (no permission: join the group %1 with \"sudo usermod -aG %1 $USER\", "
+                                "then log in again)")
+                     .arg(problem.group);
+    case Kind::NotAccessible:
+        return head
+               + QStringLiteral(" (not accessible to this user, and no group to join would help: the device "
+                                "belongs to group %1, which may not read and write it. An administrator can add "
+                                "a udev rule such as SUBSYSTEM==\"tty\", KERNEL==\"%2\", GROUP=\"dialout\", "
+                                "MODE=\"0660\")")
+                     .arg(problem.group, QFileInfo(problem.target).fileName());
+    case Kind::Other:
+        break;
+    }
+    return head;
+}
+
+}  // namespace ctl

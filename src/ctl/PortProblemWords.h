@@ -1,0 +1,12 @@
+#pragma once
+// A serial device's trouble in plain English for stderr.
+
+#include "PortProblem.h"
+
+#include <QString>
+
+namespace ctl {
+
+QString PortProblemWords(const serial::PortProblem& problem);
+
+}  // namespace ctl
