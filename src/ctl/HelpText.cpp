@@ -1,6 +1,7 @@
 #include "HelpText.h"
 
 #include "CommandTable.h"
+#include "VarnexVersion.h"
 
 #include <QStringList>
 
@@ -90,7 +91,7 @@ QString HelpText()
 
 QString VersionText()
 {
-    return QStringLiteral("varnexctl " VARNEX_VERSION "\n");
+    return QStringLiteral("varnexctl %1\n").arg(QLatin1String(kVarnexVersion));
 }
 
 }  // namespace ctl
