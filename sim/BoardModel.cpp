@@ -16,7 +16,7 @@ constexpr double kStrainRise = 1500;
 
 }  // namespace
 
-BoardModel::BoardModel(int address) : m_address(address)
+BoardModel::BoardModel(int address, bool withObject) : m_address(address), m_withObject(withObject)
 {
 }
 
@@ -94,11 +94,12 @@ std::optional<std::string> BoardModel::Advance(double seconds)
         }
         return std::nullopt;
     case Motion::Closing: {
-        const double stop = std::max<double>(m_min, m_objectAt);
+        const bool meetsObject = m_withObject && m_objectAt >= m_min;
+        const double stop = meetsObject ? m_objectAt : m_min;
         m_opening = std::max(stop, m_opening - travel);
         if (m_opening > stop)
             return std::nullopt;
-        if (m_objectAt < m_min) {
+        if (!meetsObject) {
             m_motion = Motion::Still;
             return "board " + std::to_string(m_address) + ": closed to the MIN limit, nothing held | " + Describe();
         }

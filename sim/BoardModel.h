@@ -2,7 +2,8 @@
 // One simulated gripper controller board: a jaw that moves toward its
 // target at a rate set by the commanded speed, inside the stored limits; a
 // simulated object between the jaws that a grab closes on until the strain
-// reaches the force threshold.
+// reaches the force threshold (without it, a grab closes to the MIN limit and
+// the strain stays at zero).
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@ struct Reply {
 
 class BoardModel {
 public:
-    explicit BoardModel(int address);
+    explicit BoardModel(int address, bool withObject = true);
 
     int address() const { return m_address; }
 
@@ -44,6 +45,7 @@ private:
     int m_threshold = 200;
     int m_max = 1000;
     int m_min = 0;
+    bool m_withObject;
     int m_objectAt = 300;  // the jaw meets the object at this opening
     Motion m_motion = Motion::Still;
 };

@@ -18,7 +18,7 @@ std::optional<CommandFrame> CommandListener::Feed(std::uint8_t b)
         if (machine.Feed(address, b) != FeedResult::FrameGood || command)
             continue;
         const FrameBuffer& buf = machine.frame();
-        CommandFrame frame{address, static_cast<std::uint8_t>(buf[4]), {}};
+        CommandFrame frame{address, static_cast<std::uint8_t>(buf[4]), buf[3], {}};
         for (std::uint32_t at = 5; at + 2 < machine.frameLength(); at += 2)
             frame.payload.push_back(ReadUnsigned16(buf[at], buf[at + 1]));
         command = frame;

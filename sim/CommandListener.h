@@ -13,6 +13,7 @@
 struct CommandFrame {
     int address;
     std::uint8_t code;
+    int len;                   // the frame's LEN: code and payload bytes
     std::vector<int> payload;  // 16-bit values as sent, 0..65535
 };
 

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/stat.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -25,21 +24,19 @@ PtyPort::PtyPort(const std::string& name)
     m_devicePath = path;
 
     std::string error;
-    if (!serial::EnsurePublishedPortsFolder(&error))
+    if (!m_publication.Publish(name, m_devicePath, &error)) {
+        Close();
         throw std::runtime_error(error);
-    m_linkPath = serial::PublishedPortsFolder() + "/" + name;
-    // A link left by a simulator that did not get to clean up is replaced;
-    // anything else of that name is left alone.
-    struct stat info {};
-    if (::lstat(m_linkPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-        ::unlink(m_linkPath.c_str());
-    if (::symlink(m_devicePath.c_str(), m_linkPath.c_str()) != 0)
-        throw std::runtime_error(m_linkPath + ": " + std::strerror(errno));
+    }
 }
 
 PtyPort::~PtyPort()
 {
-    ::unlink(m_linkPath.c_str());
+    Close();
+}
+
+void PtyPort::Close()
+{
     ::close(m_master);
     ::close(m_slave);
 }

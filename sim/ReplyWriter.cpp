@@ -22,7 +22,12 @@ void ReplyWriter::Queue(int address, const Reply& reply)
     for (int i = 0; i < m_options.noiseBytes; ++i)
         bytes.push_back(static_cast<std::uint8_t>(noise(m_random)));
     bytes.insert(bytes.end(), frame.begin(), frame.end());
-    m_queue.push_back({Clock::now() + std::chrono::milliseconds(m_options.replyDelayMs), std::move(bytes)});
+    QueueBytes(Clock::now() + std::chrono::milliseconds(m_options.replyDelayMs), std::move(bytes));
+}
+
+void ReplyWriter::QueueBytes(Clock::time_point due, std::vector<std::uint8_t> bytes)
+{
+    m_queue.push_back({due, std::move(bytes)});
 }
 
 bool ReplyWriter::Pump()

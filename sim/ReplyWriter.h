@@ -14,14 +14,17 @@
 
 class ReplyWriter {
 public:
+    using Clock = std::chrono::steady_clock;
+
     ReplyWriter(PtyPort& port, const SimOptions& options);
 
     void Queue(int address, const Reply& reply);
+    // Bytes as they are, due at `due`, behind everything queued before.
+    void QueueBytes(Clock::time_point due, std::vector<std::uint8_t> bytes);
     // Writes what is due; returns true when nothing is left to write.
     bool Pump();
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Pending {
         Clock::time_point due;
         std::vector<std::uint8_t> bytes;

@@ -47,13 +47,22 @@ const char* SimUsage()
 {
     return "usage: varnex-sim [options]\n"
            "Plays gripper controller boards on a pseudo-terminal and publishes it as a serial port.\n"
+           "Each request is answered as soon as it is read. A command whose payload does not fit\n"
+           "its code is ignored, as a board ignores it.\n"
            "  --boards A,B,...          board addresses, 1..254 (default 1)\n"
-           "  --name NAME               published port name (default SIM1)\n"
+           "  --name NAME               published port name (default SIM1); refused while a\n"
+           "                            running simulator publishes that name\n"
+           "  --no-object               no object between the jaws: a grab closes to the MIN\n"
+           "                            limit and the strain stays at zero\n"
            "  --bad-checksum-every N    corrupt the checksum of every Nth reply\n"
            "  --split                   write replies one byte at a time\n"
            "  --noise N                 write N noise bytes before every reply\n"
            "  --delay MS                wait MS milliseconds before each reply\n"
            "  --flood                   write status replies as fast as the pty takes them\n"
+           "  --replay FILE             play the received (RX) bytes of a traffic capture with\n"
+           "                            their original timing instead of simulating boards;\n"
+           "                            starts when a program opens the port, keeps the port\n"
+           "                            after the last byte until stopped\n"
            "  --quiet                   print no state lines\n";
 }
 
@@ -77,6 +86,13 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
             options->flood = true;
         } else if (arg == "--quiet") {
             options->quiet = true;
+        } else if (arg == "--no-object") {
+            options->withObject = false;
+        } else if (arg == "--replay") {
+            if (!needsValue("a capture file"))
+                return false;
+            options->replayFile = value;
+            ++i;
         } else if (arg == "--boards") {
             if (!needsValue("a list of addresses"))
                 return false;

@@ -13,6 +13,8 @@ struct SimOptions {
     int replyDelayMs = 0;        // pause before each reply
     bool flood = false;          // status replies as fast as the pty takes them
     bool quiet = false;          // no state lines on the terminal
+    bool withObject = true;      // an object sits between the jaws for a grab to hold
+    std::string replayFile;      // a traffic capture whose received bytes are played instead
 };
 
 // Returns false (with a message in `error`) when the command line is wrong;

@@ -1,13 +1,17 @@
 // The simulated board on its own: it reads the example frames exactly as the
 // console writes them, and its gripper behaves plausibly.
 
+#include "BoardLine.h"
 #include "BoardModel.h"
+#include "CaptureFile.h"
 #include "CommandListener.h"
 #include "FrameCodec.h"
 #include "ResponseDecoder.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QTest>
+
+#include <sstream>
 
 using namespace protocol;
 
@@ -30,6 +34,35 @@ std::vector<int> AsSent(const std::vector<int>& values)
     for (int v : values)
         out.push_back(v & 0xFFFF);
     return out;
+}
+
+// A command frame with any LEN: the code, then `len - 1` payload bytes, then
+// the right checksum.
+std::vector<std::uint8_t> CommandWithLen(std::uint8_t code, int len)
+{
+    std::vector<std::uint8_t> frame{0xEB, 0x90, 0x01, static_cast<std::uint8_t>(len)};
+    if (len > 0)
+        frame.push_back(code);
+    for (int i = 1; i < len; ++i)
+        frame.push_back(static_cast<std::uint8_t>(0x30 + i));
+    frame.push_back(0);
+    SealFrame(frame.data(), frame.size());
+    return frame;
+}
+
+// Every reply the line sends for a stream, and every note.
+BoardLine::Outcome Hear(CommandListener& listener, BoardLine& line, const std::vector<std::uint8_t>& bytes)
+{
+    BoardLine::Outcome all;
+    for (std::uint8_t b : bytes) {
+        const auto command = listener.Feed(b);
+        if (!command)
+            continue;
+        BoardLine::Outcome one = line.Take(*command);
+        all.replies.insert(all.replies.end(), one.replies.begin(), one.replies.end());
+        all.notes.insert(all.notes.end(), one.notes.begin(), one.notes.end());
+    }
+    return all;
 }
 
 void Run(BoardModel& board, double seconds)
@@ -73,6 +106,105 @@ private slots:
         const auto& grab = vectors::CommandExamples()[5].frame;
         stream.insert(stream.end(), grab.begin(), grab.end());
         QCOMPARE(Listen(listener, stream)->code, CMD_GRAB);
+    }
+
+    // A frame whose payload is shorter or longer than its code takes is
+    // ignored: no reply, nothing moves, and the next request is answered.
+    void ignoresCommandsWhosePayloadDoesNotFitItsCode_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("len");
+        for (const auto& example : vectors::CommandExamples()) {
+            const int needed = CommandLen(example.code);
+            for (int len = 0; len <= kLongestCommandLen; ++len) {
+                if (len != needed)
+                    QTest::addRow("%s with LEN %d", example.name, len) << int{example.code} << len;
+            }
+        }
+    }
+    void ignoresCommandsWhosePayloadDoesNotFitItsCode()
+    {
+        QFETCH(int, code);
+        QFETCH(int, len);
+        CommandListener listener({1});
+        BoardLine line({1}, true);
+        const BoardLine::Outcome ignored = Hear(listener, line, CommandWithLen(std::uint8_t(code), len));
+        QVERIFY(ignored.replies.empty());
+        if (len > 0) {
+            QCOMPARE(ignored.notes.size(), std::size_t{1});
+            QVERIFY2(ignored.notes[0].find("ignored") != std::string::npos, ignored.notes[0].c_str());
+        }
+        line.Advance(5.0);
+        const BoardLine::Outcome status = Hear(listener, line, vectors::CommandExamples()[0].frame);
+        QCOMPARE(status.replies.size(), std::size_t{1});
+        QCOMPARE(status.replies[0].second.values, (std::vector<int>{1000, 0, 200}));
+        const BoardLine::Outcome limits = Hear(listener, line, vectors::CommandExamples()[1].frame);
+        QCOMPARE(limits.replies[0].second.values, (std::vector<int>{1000, 0}));
+    }
+
+    void commandLengthsMatchTheExampleFrames()
+    {
+        for (const auto& example : vectors::CommandExamples())
+            QCOMPARE(CommandLen(example.code), int{example.frame[3]});
+        QCOMPARE(CommandLen(0x15), -1);
+    }
+
+    void withoutAnObjectAGrabClosesToMinAndHoldsNothing()
+    {
+        BoardModel board(1, false);
+        std::string note;
+        board.Apply(CMD_GRAB, {1000, 200}, &note);
+        Run(board, 2.0);
+        QCOMPARE(board.opening(), 0);
+        QCOMPARE(board.strain(), 0);
+        QVERIFY(board.strain() < board.strainThreshold());
+    }
+
+    void readsTrafficCaptures_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("times");     // ms after the first chunk
+        QTest::addColumn<QString>("directions");  // R or T a chunk
+        QTest::addColumn<QList<QByteArray>>("bytes");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("TX and RX in order")
+            << "2026-12-16T10:11:12.345 TX EB 90 01 01 14 16\n2026-12-16T10:11:12.350 RX EE 16 01\n"
+               "2026-12-16T10:11:13.001 RX 07\n"
+            << QList<int>{0, 5, 656} << "TRR"
+            << QList<QByteArray>{QByteArray::fromHex("EB9001011416"), QByteArray::fromHex("EE1601"),
+                                 QByteArray::fromHex("07")}
+            << 0;
+        QTest::newRow("over midnight and a month's end")
+            << "2026-12-31T23:59:59.990 RX 01\n2027-01-01T00:00:00.010 RX 02\r\n" << QList<int>{0, 20} << "RR"
+            << QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02")} << 0;
+        QTest::newRow("a clock set back keeps the order")
+            << "2026-12-16T10:00:01.000 RX 01\n2026-12-16T10:00:00.500 RX 02\n" << QList<int>{0, 0} << "RR"
+            << QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02")} << 0;
+        QTest::newRow("lines of another form are skipped")
+            << "# a comment\n\n2026-12-16T10:00:00.000 RX ee 16\n2026-12-16T10:00:00.000 RX EE  16\n"
+               "2026-12-16T10:00:00.000 XX EE\n2026-12-16T10:00:00.000 RX\n2026-12-16 10:00:00.000 RX EE\n"
+               "2026-12-16T10:00:00.00 RX EE\n2026-12-16T10:00:00.000 RX EE \n2026-13-16T10:00:00.000 RX EE\n"
+               "2026-12-16T10:00:00.000 RX EEE\n2026-12-16T10:00:00.000 RX 16"
+            << QList<int>{0} << "R" << QList<QByteArray>{QByteArray::fromHex("16")} << 11;
+    }
+    void readsTrafficCaptures()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, times);
+        QFETCH(QString, directions);
+        QFETCH(QList<QByteArray>, bytes);
+        QFETCH(int, skipped);
+        std::istringstream in(text.toStdString());
+        int skippedLines = -1;
+        const std::vector<CaptureChunk> chunks = ReadCapture(in, &skippedLines);
+        QCOMPARE(skippedLines, skipped);
+        QCOMPARE(int(chunks.size()), int(times.size()));
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            QCOMPARE(int(chunks[i].atMs), times[int(i)]);
+            QCOMPARE(chunks[i].received, directions[int(i)] == QLatin1Char('R'));
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(chunks[i].bytes.data()), qsizetype(chunks[i].bytes.size())),
+                     bytes[int(i)]);
+        }
     }
 
     void repliesDecodeOnTheConsoleSide()

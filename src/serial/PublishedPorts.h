@@ -2,6 +2,11 @@
 // A per-user folder where programs that play serial devices on a
 // pseudo-terminal (the simulated gripper board) publish their port as a
 // symbolic link, so that the console can list it beside the real ports.
+//
+// Beside each link a publisher keeps a lock record (.locks/NAME, holding its
+// process id) locked for as long as it publishes: a second publisher of the
+// same name is refused, and a link whose record nobody holds is known to be
+// left over from a publisher that died without cleaning up.
 
 #include <string>
 #include <vector>
@@ -20,7 +25,31 @@ std::string PublishedPortsFolder();
 // it cannot be made or is not ours.
 bool EnsurePublishedPortsFolder(std::string* error);
 
-// The links in the folder whose target still exists.
+// The links in the folder whose target still exists, leaving out those
+// whose publisher has died. A link without a lock record (made by hand) is
+// listed while its target exists.
 std::vector<PublishedPort> ListPublishedPorts();
+
+// Publishes a device under a name for as long as the object lives.
+class PortPublication {
+public:
+    PortPublication() = default;
+    ~PortPublication();
+    PortPublication(const PortPublication&) = delete;
+    PortPublication& operator=(const PortPublication&) = delete;
+
+    // Links `name` to `device`. Returns false with a message in `error` when
+    // a living publisher holds the name or the link cannot be made; a link
+    // left by a dead publisher is replaced.
+    bool Publish(const std::string& name, const std::string& device, std::string* error);
+
+    const std::string& linkPath() const { return m_linkPath; }
+
+private:
+    int m_lock = -1;
+    std::string m_lockPath;
+    std::string m_linkPath;
+    std::string m_device;
+};
 
 }  // namespace serial

@@ -1,0 +1,22 @@
+#pragma once
+// Tells when another program opens a device file: the simulator's cue that
+// a console has opened its port.
+
+#include <string>
+
+class ReaderWatch {
+public:
+    // Watches `path` from now on; opens before this call are not seen.
+    // Throws std::runtime_error when the watch cannot be set.
+    explicit ReaderWatch(const std::string& path);
+    ~ReaderWatch();
+    ReaderWatch(const ReaderWatch&) = delete;
+    ReaderWatch& operator=(const ReaderWatch&) = delete;
+
+    // True once the file has been opened since the watch began; never waits.
+    bool Opened();
+
+private:
+    int m_fd = -1;
+    bool m_opened = false;
+};
