@@ -1,0 +1,274 @@
+// The simulator as a user runs it: a real varnex-sim process, its published
+// port opened as a console opens it.
+
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "PtyPair.h"
+#include "PublishedPorts.h"
+#include "SimProcess.h"
+#include "vectors/ExampleFrames.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A program's end of a published port, opened and set raw as a console does.
+class PortReader {
+public:
+    explicit PortReader(const QString& path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            qFatal("cannot open %s", qPrintable(path));
+        termios raw{};
+        ::tcgetattr(m_fd, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_fd, TCSANOW, &raw);
+    }
+    ~PortReader() { ::close(m_fd); }
+    PortReader(const PortReader&) = delete;
+    PortReader& operator=(const PortReader&) = delete;
+
+    void Write(const QByteArray& bytes) { QCOMPARE(::write(m_fd, bytes.constData(), bytes.size()), ssize_t(bytes.size())); }
+
+    // Waits until `count` bytes are in or `timeoutMs` passed; each chunk read
+    // with the time it came, in ms after the call.
+    QList<QPair<qint64, QByteArray>> Read(int count, int timeoutMs = 3000)
+    {
+        QList<QPair<qint64, QByteArray>> chunks;
+        int got = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (got < count && clock.elapsed() < timeoutMs) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n > 0) {
+                chunks.append({clock.elapsed(), QByteArray(buf, int(n))});
+                got += int(n);
+            }
+        }
+        return chunks;
+    }
+
+    QByteArray ReadBytes(int count, int timeoutMs = 3000)
+    {
+        QByteArray all;
+        for (const auto& chunk : Read(count, timeoutMs))
+            all += chunk.second;
+        return all;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray AsBytes(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+const QByteArray kStatusRequest = AsBytes(vectors::CommandExamples()[0].frame);
+
+QStringList ListedNames()
+{
+    QStringList names;
+    for (const serial::PublishedPort& port : serial::ListPublishedPorts())
+        names.append(QString::fromStdString(port.name));
+    return names;
+}
+
+QString LinkPath(const QString& name)
+{
+    return QString::fromStdString(serial::PublishedPortsFolder()) + QLatin1Char('/') + name;
+}
+
+// Starts varnex-sim; fails the test at once when it does not start.
+std::unique_ptr<QProcess> StartSim(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(QStringLiteral(VARNEX_SIM_PATH));
+    process->setArguments(arguments);
+    process->start();
+    if (!process->waitForStarted(5000))
+        qFatal("varnex-sim did not start");
+    return process;
+}
+
+}  // namespace
+
+class SimProcessTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A board ignores a frame it cannot use and answers the next request.
+    void keepsAnsweringAfterCommandsThatDoNotFit()
+    {
+        SimProcess sim(QStringLiteral("SIMFIT"));
+        PortReader port(sim.linkPath());
+        port.Write(QByteArray::fromHex("EB9001011012"));  // a grab with LEN 1
+        port.Write(QByteArray::fromHex("EB900107110102030405061F"));  // a release with LEN 7
+        port.Write(QByteArray::fromHex("EB900102140118"));  // a status request with LEN 2
+        port.Write(kStatusRequest);
+        const QByteArray reply = port.ReadBytes(12);
+        QCOMPARE(reply.size(), 12);
+        QCOMPARE(reply.left(5), QByteArray::fromHex("EE16010714"));
+        port.Write(kStatusRequest);
+        QCOMPARE(port.ReadBytes(12).size(), 12);
+        QTRY_VERIFY2_WITH_TIMEOUT(sim.output().contains(QStringLiteral("ignored command 0x10 with LEN 1")),
+                                  qPrintable(sim.output()), 3000);
+        QCOMPARE(sim.Stop(), 0);
+    }
+
+    void aSecondSimulatorDoesNotTakeALiveName()
+    {
+        SimProcess first(QStringLiteral("SIMTWICE"));
+        auto second = StartSim({QStringLiteral("--name"), QStringLiteral("SIMTWICE")});
+        QVERIFY(second->waitForFinished(5000));
+        QCOMPARE(second->exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(second->readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("SIMTWICE is published by a running simulator")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("process ")), qPrintable(said));
+
+        // The first one's port is still there and still answers.
+        QVERIFY(ListedNames().contains(QStringLiteral("SIMTWICE")));
+        PortReader port(first.linkPath());
+        port.Write(kStatusRequest);
+        QCOMPARE(port.ReadBytes(12).size(), 12);
+    }
+
+    // A simulator killed outright leaves its link; the link is known to be
+    // dead, also when its pty number has been given to someone else since,
+    // and the next simulator takes the name over.
+    void aKilledSimulatorsLinkIsNotListed()
+    {
+        const QString name = QStringLiteral("SIMKILLED");
+        auto killed = StartSim({QStringLiteral("--name"), name});
+        QTRY_VERIFY_WITH_TIMEOUT(ListedNames().contains(name), 5000);
+        const QString device = QFile::symLinkTarget(LinkPath(name));
+        ::kill(pid_t(killed->processId()), SIGKILL);
+        QVERIFY(killed->waitForFinished(5000));
+        QVERIFY(QFileInfo(LinkPath(name)).isSymLink());
+        QVERIFY(!ListedNames().contains(name));
+
+        // pty numbers are handed out lowest first: one of a few new ptys
+        // takes the dead one's number.
+        std::vector<std::unique_ptr<PtyPair>> others;
+        while (others.size() < 16 && QFileInfo::exists(device) == false)
+            others.push_back(std::make_unique<PtyPair>());
+        QVERIFY2(QFileInfo::exists(device), qPrintable(device));
+        QVERIFY(!ListedNames().contains(name));
+
+        // The dead link already leads somewhere: wait for the new one.
+        SimProcess next(name);
+        QTRY_VERIFY_WITH_TIMEOUT(ListedNames().contains(name), 5000);
+        QVERIFY(QFile::symLinkTarget(LinkPath(name)) != device);
+        PortReader port(next.linkPath());
+        port.Write(kStatusRequest);
+        QCOMPARE(port.ReadBytes(12).size(), 12);
+        QCOMPARE(next.Stop(), 0);
+        QVERIFY(!QFileInfo(LinkPath(name)).isSymLink());
+    }
+
+    // The received bytes of a capture come out in order, none before its
+    // time, once a program has opened the port; sent bytes and lines of
+    // another form are left out.
+    void replayPlaysTheReceivedBytesWithTheirTiming()
+    {
+        QTemporaryDir dir;
+        const QString capture = dir.filePath(QStringLiteral("capture-traffic.txt"));
+        QFile file(capture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
+                   "2026-12-16T10:11:12.010 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
+                   "not a capture line\n"
+                   "2026-12-16T10:11:12.300 RX EE 16 01\n"
+                   "2026-12-16T10:11:12.305 TX EB 90 01 01 14 16\n"
+                   "2026-12-16T10:11:12.310 RX 07 14 F4 01 00 08 B8 0B DC\n"
+                   "2026-12-16T10:11:12.700 RX 41 42\n"
+                   "\n");
+        file.close();
+        SimProcess sim(QStringLiteral("SIMREPLAY"), {QStringLiteral("--replay"), capture});
+
+        PortReader port(sim.linkPath());
+        const auto chunks = port.Read(30, 5000);
+        QByteArray all;
+        for (const auto& chunk : chunks)
+            all += chunk.second;
+        QCOMPARE(all, QByteArray::fromHex("EE16010714F4010008B80BDC" "EE1601" "0714F4010008B80BDC" "4142"));
+
+        // When each chunk's first byte arrived, in ms after the opening.
+        auto arrival = [&](int offset) {
+            int seen = 0;
+            for (const auto& chunk : chunks) {
+                if (seen + chunk.second.size() > offset)
+                    return chunk.first;
+                seen += int(chunk.second.size());
+            }
+            return qint64(-1);
+        };
+        // Never early; the margin is for a reader that is slow to take the
+        // earlier chunk.
+        QVERIFY(arrival(12) - arrival(0) >= 200);
+        QVERIFY(arrival(15) >= arrival(12));
+        QVERIFY(arrival(24) - arrival(12) >= 300);
+
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("replay: finished, 26 bytes sent")), 3000);
+        QVERIFY2(sim.output().contains(QStringLiteral("skipped 2 lines")), qPrintable(sim.output()));
+        QCOMPARE(sim.Stop(), 0);
+    }
+
+    // The console opens the replayed port and sends its first command while
+    // the replay waits for it to settle: the fields end on the capture's
+    // last values.
+    void replayDrivesTheConsolesFields()
+    {
+        QTemporaryDir dir;
+        const QString capture = dir.filePath(QStringLiteral("grab-traffic.txt"));
+        QFile file(capture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
+                   "2026-12-16T10:11:12.004 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
+                   "2026-12-16T10:11:12.200 TX EB 90 01 01 14 16\n"
+                   "2026-12-16T10:11:12.204 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
+        file.close();
+        SimProcess sim(QStringLiteral("SIMREPLAYUI"), {QStringLiteral("--replay"), capture});
+        ConsoleHarness h;
+        h.SetText(IDC_PORT, sim.linkPath());
+        h.Click(IDC_OPEN_PORT);
+        h.Click(IDC_READ_OPENING);
+        auto* opening = qobject_cast<QLineEdit*>(h.dlg().GetDlgItem(IDC_OPENING));
+        QTRY_COMPARE_WITH_TIMEOUT(opening->text(), QStringLiteral("300"), 5000);
+        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("200"));
+        QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
+        QVERIFY(h.boxes().shown.isEmpty());
+    }
+
+    void anUnreadableCaptureIsRefused()
+    {
+        auto sim = StartSim({QStringLiteral("--name"), QStringLiteral("SIMNOFILE"), QStringLiteral("--replay"),
+                             QStringLiteral("/nonexistent/capture.txt")});
+        QVERIFY(sim->waitForFinished(5000));
+        QCOMPARE(sim->exitCode(), 1);
+        const QString said = QString::fromLocal8Bit(sim->readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("cannot read /nonexistent/capture.txt")), qPrintable(said));
+        QVERIFY(!ListedNames().contains(QStringLiteral("SIMNOFILE")));
+    }
+};
+
+QTEST_MAIN(SimProcessTest)
+#include "tst_sim_process.moc"
