@@ -81,10 +81,15 @@ QString HelpText()
         "\n"
         "Examples:\n"
         "  varnexctl status --port ttyUSB0\n"
+        "\n"
         "  varnexctl status --watch --interval 100 --count 600 --format csv > grip.csv\n"
+        "\n"
         "  varnexctl grab --speed 300 --force 400 --wait --timeout 5000; echo $?\n"
+        "\n"
         "  varnexctl set-opening --max 1000 --min -800\n"
+        "\n"
         "  varnexctl send 01 01 14\n"
+        "\n"
         "  varnexctl status --format json | jq .strain\n");
     return help;
 }
