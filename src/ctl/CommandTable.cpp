@@ -14,8 +14,9 @@ const std::vector<CommandSpec>& CommandSpecs()
                                         "repeatedly, one line per reply with its time"},
         {Command::Release, "release", "", "open the jaws at --speed"},
         {Command::Grab, "grab", "",
-         "close the jaws at --speed until the strain reaches --force; --hold grabs continuously; --wait polls the "
-         "status until the grip holds (exit 0) or the jaw stops without a hold or --timeout passes (exit 4)"},
+         "close the jaws at --speed until the strain reaches --force; --hold grabs continuously; --wait reads "
+         "the opening limits, grabs, and polls the status until the grip holds (exit 0), or the jaw stops "
+         "without a hold (at MIN, or nothing changing for 300 ms) or --timeout passes (exit 4)"},
         {Command::SetOpening, "set-opening", "",
          "set the opening limits --max and --min and check that the board echoes them"},
         {Command::ReadOpening, "read-opening", "", "print the opening limits MAX and MIN"},
