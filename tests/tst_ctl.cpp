@@ -339,15 +339,27 @@ private slots:
         QCOMPARE(result.value("strain_threshold").toInt(), 300);
     }
 
-    // With MIN above the object, the jaw closes to MIN and holds nothing.
-    void grabWaitAtTheLowerLimitEndsWith4()
+    // Nothing to hold: the jaw closes to its MIN limit and stops there.
+    void grabWaitWithoutAHoldEndsWith4_data()
     {
-        SimProcess sim(kSimPort, {"--quiet"});
-        Ctl limits({"set-opening", "--max", "1000", "--min", "600", "--port", kSimPort});
+        QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<QString>("final");
+        QTest::newRow("object taken away") << QStringList{"--no-object"} << 0 << "stopped  opening 0  strain 0";
+        QTest::newRow("MIN above the object") << QStringList{} << 600 << "stopped  opening 600  strain 0";
+    }
+
+    void grabWaitWithoutAHoldEndsWith4()
+    {
+        QFETCH(QStringList, simOptions);
+        QFETCH(int, min);
+        QFETCH(QString, final);
+        SimProcess sim(kSimPort, QStringList{"--quiet"} + simOptions);
+        Ctl limits({"set-opening", "--max", "1000", "--min", QString::number(min), "--port", kSimPort});
         QCOMPARE(limits.Finish(), 0);
         Ctl ctl({"grab", "--speed", "1000", "--wait", "--port", kSimPort});
         QCOMPARE(ctl.Finish(), 4);
-        QVERIFY2(ctl.out().contains(QStringLiteral("stopped  opening 600  strain 0")), qPrintable(ctl.out()));
+        QVERIFY2(ctl.out().contains(final), qPrintable(ctl.out()));
         QVERIFY2(ctl.err().contains(QStringLiteral("stopped without a hold")), qPrintable(ctl.err()));
     }
 
