@@ -208,6 +208,7 @@ void CMainDlg::OnOK()
 {
     UpdateData(true);
     accept();
+    StopAwaitingPort();
     KillTimer(TIMER_POLL);
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);

@@ -9,6 +9,7 @@
 #include "LogText.h"
 #include "MessagePresenter.h"
 #include "PortDiscovery.h"
+#include "PortWatcher.h"
 #include "ReceivedByteFormatter.h"
 #include "ReplyFieldWriter.h"
 #include "ResponseDecoder.h"
@@ -20,15 +21,18 @@
 #include <QIcon>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class LogPane;
+class PortListField;
 
 class CMainDlg : public QDialog {
     Q_OBJECT
@@ -113,6 +117,9 @@ private:
     void UpdateData(bool saveAndValidate);
     void RefreshLog();
     void FillPortList();
+    // Lists the ports found now, keeping what the operator typed or picked;
+    // reopens a lost port that has come back.
+    void RefreshPortList();
 
     void SendCommand(std::uint8_t code, std::initializer_list<int> payload);
     void SendGrab(std::uint8_t code);
@@ -121,6 +128,9 @@ private:
     void MessageBox(const QString& text);
     void ShowBox(BoxStyle style, const QString& title, const QString& text);
     void OnPortLost();
+    void ApplyOpeningSettings();
+    void ReopenAwaitedPort();
+    void StopAwaitingPort();
 
     void SetTimer(int id, int periodMs);
     void KillTimer(int id);
@@ -152,7 +162,15 @@ private:
 
     DialogControls m_controls;
     SystemMenu* m_sysMenu = nullptr;
-    QList<serial::PortEntry> m_listedPorts;
+    PortListField* m_portField = nullptr;
+    serial::PortWatcher m_portWatcher;
+    serial::PortEntry m_openedPort;  // the port the console opened last
+    // A port that went away under the open console, awaited until it comes
+    // back or the operator closes it; polling resumes if it was on.
+    std::optional<serial::PortEntry> m_awaitedPort;
+    bool m_pollWhenBack = false;
+    QTimer m_awaitTimer;
+    QString m_title;
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};
     std::map<int, QBasicTimer> m_timers;

@@ -5,10 +5,8 @@
 #include "ControlIds.h"
 #include "FrameAssembler.h"
 #include "LogPane.h"
-#include "PortProblemText.h"
 #include "ResponseDecoder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 
 using namespace protocol;
@@ -64,19 +62,6 @@ void CMainDlg::OnCommEvent()
             m_formatter.AppendCharacter(m_strLog, b);
         RefreshLog();
     }
-}
-
-// The device under the open port went away. Polling is held, as when the
-// port is closed, so that no tick runs into the lost port, and the operator
-// is told once; 关闭串口 then closes the console's side, and the port can be
-// opened again once the device is back.
-void CMainDlg::OnPortLost()
-{
-    KillTimer(TIMER_POLL);
-    ShowBox(BoxStyle::Warning, QApplication::applicationName(),
-            QStringLiteral("串口连接已断开：%1\n\n周期状态已停止。请检查串口线或 USB 转串口适配器，"
-                           "然后按“关闭串口”，再重新打开串口。")
-                .arg(DeviceAndReason(m_comm.GetLostProblem())));
 }
 
 void CMainDlg::OnClear()

@@ -1,37 +1,34 @@
 #include "PortDiscovery.h"
 
 #include "NaturalOrder.h"
+#include "PortLocks.h"
 #include "PublishedPorts.h"
-
-#include <QFile>
-#include <QSerialPortInfo>
+#include "SystemPorts.h"
 
 #include <algorithm>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace serial {
 
-bool ProbePort(const QString& location)
+bool SameDevice(const PortEntry& a, const PortEntry& b)
 {
-    const int fd = ::open(QFile::encodeName(location).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    if (a.published || b.published)
+        return a.published && b.published && a.location == b.location;
+    if (!a.byIdPath.isEmpty() && a.byIdPath == b.byIdPath)
+        return true;
+    return !a.serialNumber.isEmpty() && a.serialNumber == b.serialNumber;
 }
 
 QList<PortEntry> DiscoverPorts()
 {
-    QList<PortEntry> candidates;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        candidates.append({info.portName(), info.systemLocation()});
-    for (const PublishedPort& port : ListPublishedPorts())
-        candidates.append({QString::fromStdString(port.name), QString::fromStdString(port.location)});
-
     QList<PortEntry> ports;
-    for (const PortEntry& entry : candidates) {
-        if (ProbePort(entry.location))
+    for (const PortEntry& entry : ListSystemPorts()) {
+        if (!HeldByAnotherProgram(entry.location))
+            ports.append(entry);
+    }
+    for (const PublishedPort& port : ListPublishedPorts()) {
+        PortEntry entry{QString::fromStdString(port.name), QString::fromStdString(port.location)};
+        entry.published = true;
+        if (!HeldByAnotherProgram(entry.location))
             ports.append(entry);
     }
     std::sort(ports.begin(), ports.end(), [](const PortEntry& a, const PortEntry& b) {

@@ -1,5 +1,6 @@
 #pragma once
-// Finding the serial ports that can be opened now.
+// Finding the serial ports that can be opened now, without opening any of
+// them: opening a tty moves its modem lines, and some boards reset on that.
 
 #include <QList>
 #include <QString>
@@ -7,16 +8,23 @@
 namespace serial {
 
 struct PortEntry {
-    QString name;      // shown in the port list (ttyUSB0, ttySIM1)
-    QString location;  // the device path that opens it
+    QString name;          // shown in the port list (ttyUSB0, ttySIM1)
+    QString location;      // the device path that opens it
+    QString manufacturer{};  // what is known about the device, where anything is
+    QString description{};
+    QString serialNumber{};
+    QString byIdPath{};      // its stable /dev/serial/by-id/… name
+    bool published = false;  // a simulator's port: `location` is the link it published
 };
 
-// True when the device can be opened for reading and writing now; it is
-// closed again at once and its line settings are not touched.
-bool ProbePort(const QString& location);
+// True when `a` and `b` are one device, by what stays the same when it is
+// unplugged and plugged back: the by-id path or the USB serial number; a
+// published port by the link it is published under.
+bool SameDevice(const PortEntry& a, const PortEntry& b);
 
-// The serial devices the system reports and the ports published by
-// simulators, each probed, in natural order of their names.
+// The serial devices the system knows (from udev) and the ports published by
+// simulators, in natural order of their names; a port that another program
+// holds is left out.
 QList<PortEntry> DiscoverPorts();
 
 }  // namespace serial
