@@ -1,0 +1,169 @@
+// The port list follows the ports as they come and go, without opening any
+// of them and without touching what the operator typed or picked; a lost
+// simulator port that is published again is reopened by itself.
+
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "DevicePath.h"
+#include "PortDiscovery.h"
+#include "SimProcess.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+QComboBox* PortField(ConsoleHarness& h)
+{
+    return qobject_cast<QComboBox*>(h.dlg().GetDlgItem(IDC_PORT));
+}
+
+// The operator opens the port list and closes it again.
+void DropDown(ConsoleHarness& h)
+{
+    QTest::keyClick(PortField(h), Qt::Key_F4);
+    PortField(h)->hidePopup();
+}
+
+bool Listed(ConsoleHarness& h, const QString& name)
+{
+    return PortField(h)->findText(name, Qt::MatchExactly) >= 0;
+}
+
+// Opens the port published under `name`, picked from the list.
+void OpenListed(ConsoleHarness& h, const QString& name)
+{
+    DropDown(h);
+    PortField(h)->setCurrentIndex(PortField(h)->findText(name, Qt::MatchExactly));
+    h.Click(IDC_OPEN_PORT);
+    QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
+}
+
+}  // namespace
+
+class PortListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void portsThatComeAndGoAreSeenWhenTheListOpens()
+    {
+        ConsoleHarness h;
+        QVERIFY(!Listed(h, QStringLiteral("SIMLATE")));
+        auto sim = std::make_unique<SimProcess>(QStringLiteral("SIMLATE"));
+        DropDown(h);
+        QVERIFY(Listed(h, QStringLiteral("SIMLATE")));
+        const QString tip = PortField(h)->itemData(PortField(h)->findText(QStringLiteral("SIMLATE")), Qt::ToolTipRole)
+                                .toString();
+        QVERIFY2(tip.contains(serial::RealDevicePath(sim->linkPath())), qPrintable(tip));
+
+        sim.reset();
+        DropDown(h);
+        QVERIFY(!Listed(h, QStringLiteral("SIMLATE")));
+    }
+
+    void refreshKeepsWhatTheOperatorTypedOrPicked_data()
+    {
+        QTest::addColumn<QString>("typed");  // empty: SIM5 picked from the list
+        QTest::newRow("picked") << QString();
+        QTest::newRow("typed") << QStringLiteral("/dev/ttyUSB");
+        QTest::newRow("typed, naming a listed port") << QStringLiteral("SIM5");
+    }
+    void refreshKeepsWhatTheOperatorTypedOrPicked()
+    {
+        QFETCH(QString, typed);
+        SimProcess five(QStringLiteral("SIM5"));
+        ConsoleHarness h;
+        if (typed.isEmpty())
+            PortField(h)->setCurrentIndex(PortField(h)->findText(QStringLiteral("SIM5")));
+        else
+            h.SetText(IDC_PORT, typed);
+        const QString shown = h.Text(IDC_PORT);
+        const int picked = PortField(h)->currentIndex();
+
+        SimProcess one(QStringLiteral("SIM1"));  // listed before SIM5
+        DropDown(h);
+        QVERIFY(Listed(h, QStringLiteral("SIM1")));
+        QCOMPARE(h.Text(IDC_PORT), shown);
+        if (picked >= 0)
+            QCOMPARE(PortField(h)->itemText(PortField(h)->currentIndex()), QStringLiteral("SIM5"));
+    }
+
+    void buildingTheListOpensNoDevice()
+    {
+        SimProcess sim(QStringLiteral("SIMWATCHED"));
+        const QString device = serial::RealDevicePath(sim.linkPath());
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, qPrintable(device), IN_OPEN) >= 0);
+        auto opens = [watch] {
+            char events[4096];
+            return ::read(watch, events, sizeof events) > 0;
+        };
+
+        {
+            ConsoleHarness h;
+            QVERIFY(Listed(h, QStringLiteral("SIMWATCHED")));
+            DropDown(h);
+            serial::DiscoverPorts();
+        }
+        QVERIFY(!opens());
+
+        // The watch does see an opening.
+        ::close(::open(qPrintable(device), O_RDWR | O_NOCTTY | O_NONBLOCK));
+        QVERIFY(opens());
+        ::close(watch);
+    }
+
+    void lostPortThatComesBackIsReopenedAndPollingResumes()
+    {
+        auto sim = std::make_unique<SimProcess>(QStringLiteral("SIMBACK"));
+        ConsoleHarness h;
+        OpenListed(h, QStringLiteral("SIMBACK"));
+        h.Click(IDC_POLL);
+        const QString title = h.dlg().windowTitle();
+
+        sim.reset();  // pulled
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
+        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Warning);
+        QVERIFY2(h.boxes().shown[0].text.contains(QStringLiteral("自动重新打开")), qPrintable(h.boxes().shown[0].text));
+        QVERIFY(h.dlg().windowTitle().contains(QStringLiteral("已断开")));
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
+        QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
+
+        QSignalSpy received(&h.dlg(), &CMainDlg::BytesReceived);
+        sim = std::make_unique<SimProcess>(QStringLiteral("SIMBACK"));  // plugged back
+        QTRY_VERIFY_WITH_TIMEOUT(h.dlg().comm().GetPortOpen(), 5000);
+        QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() > 0, 5000);  // the board answers the polls
+        QCOMPARE(h.dlg().windowTitle(), title);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
+        QCOMPARE(h.boxes().shown.size(), 1);
+    }
+
+    void portClosedWhileGoneIsNotReopened()
+    {
+        auto sim = std::make_unique<SimProcess>(QStringLiteral("SIMSHUT"));
+        ConsoleHarness h;
+        OpenListed(h, QStringLiteral("SIMSHUT"));
+        const QString title = h.dlg().windowTitle();
+        sim.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QCOMPARE(h.dlg().windowTitle(), title);
+
+        sim = std::make_unique<SimProcess>(QStringLiteral("SIMSHUT"));
+        QTRY_VERIFY_WITH_TIMEOUT((DropDown(h), Listed(h, QStringLiteral("SIMSHUT"))), 5000);
+        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QCOMPARE(h.boxes().shown.size(), 1);
+    }
+};
+
+QTEST_MAIN(PortListTest)
+#include "tst_port_list.moc"
