@@ -1,15 +1,21 @@
-// Floods the running console with status replies through a pseudo-terminal
-// and reports how fast it takes them in and shows them, what it costs, and
-// the longest time the event loop was kept from running.
+// Floods the running console through a pseudo-terminal and reports how fast
+// it takes the bytes in and shows them, what it costs, the longest time the
+// event loop was kept from running, and how long a press of 急停 takes to
+// reach the line in the middle of the flood. After the flood it types one
+// key into the log pane, lets the next reply bring the log back, presses 清空
+// and reports the memory at each step.
 //
-//   varnex-bench-log-flood --bytes 10000000 --hex on
+//   varnex-bench-log-flood --bytes 10000000 --log hex
+//   varnex-bench-log-flood --bytes 2097152 --log text --pattern blanks
 //
-// The last reply carries a distinct opening value; the run ends when the
-// console shows it and the log holds every byte.
+// The flood is status replies, or blanks followed by one reply. The last
+// reply carries a distinct opening value; the flood ends when the console
+// shows it and the log holds every byte.
 
 #include "ControlIds.h"
 #include "FrameCodec.h"
 #include "LogPane.h"
+#include "Protocol.h"
 #include "VarnexDlg.h"
 
 #include <QAbstractButton>
@@ -17,12 +23,16 @@
 #include <QCheckBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -33,6 +43,7 @@
 namespace {
 
 constexpr int kLastOpening = 12345;
+constexpr std::size_t kSlice = 256 * 1024;
 
 class SilentPresenter final : public MessagePresenter {
 public:
@@ -42,19 +53,25 @@ public:
     }
 };
 
-std::vector<std::uint8_t> StatusReplies(std::size_t bytes)
+std::vector<std::uint8_t> StatusReply(int opening, int strain, int threshold)
+{
+    return protocol::EncodeFrame(protocol::kResponseHeader, 1, protocol::CMD_READ_STATUS,
+                                 {opening, strain, threshold});
+}
+
+std::vector<std::uint8_t> Flood(std::size_t bytes, bool blanks)
 {
     std::vector<std::uint8_t> stream;
     stream.reserve(bytes + 12);
-    int n = 0;
-    while (stream.size() + 24 <= bytes) {
-        const auto frame = protocol::EncodeFrame(protocol::kResponseHeader, 1, protocol::CMD_READ_STATUS,
-                                                 {n % 1000, (n * 7) % 4096, 3000});
-        stream.insert(stream.end(), frame.begin(), frame.end());
-        ++n;
+    if (blanks) {
+        stream.assign(bytes, 0x20);
+    } else {
+        for (int n = 0; stream.size() + 24 <= bytes; ++n) {
+            const auto frame = StatusReply(n % 1000, (n * 7) % 4096, 3000);
+            stream.insert(stream.end(), frame.begin(), frame.end());
+        }
     }
-    const auto last =
-        protocol::EncodeFrame(protocol::kResponseHeader, 1, protocol::CMD_READ_STATUS, {kLastOpening, 0, 0});
+    const auto last = StatusReply(kLastOpening, 0, 0);
     stream.insert(stream.end(), last.begin(), last.end());
     return stream;
 }
@@ -66,17 +83,87 @@ double CpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long PeakMemoryKiB()
+double PeakRssMiB()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return usage.ru_maxrss / 1024.0;
+}
+
+double RssMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 void Click(CMainDlg& dlg, int id)
 {
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click();
 }
+
+// Runs the event loop until `done` holds.
+template <typename Condition>
+void RunUntil(Condition done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Lets the event loop run for `ms`, so that paced work gets done.
+void RunFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    RunUntil([&] { return clock.elapsed() >= ms; });
+}
+
+// Reads what the console sends and notes when each copy of `frame` has
+// gone out.
+class LineWatcher {
+public:
+    LineWatcher(int master, std::vector<std::uint8_t> frame, const QElapsedTimer& clock)
+        : m_thread([this, master, frame = std::move(frame), &clock] {
+              std::vector<std::uint8_t> seen;
+              std::size_t searchFrom = 0;
+              while (!m_stop) {
+                  pollfd fd{master, POLLIN, 0};
+                  if (poll(&fd, 1, 20) <= 0)
+                      continue;
+                  std::uint8_t buffer[256];
+                  const ssize_t n = read(master, buffer, sizeof buffer);
+                  if (n <= 0)
+                      continue;
+                  seen.insert(seen.end(), buffer, buffer + n);
+                  for (auto at = std::search(seen.begin() + searchFrom, seen.end(), frame.begin(), frame.end());
+                       at != seen.end(); at = std::search(at + 1, seen.end(), frame.begin(), frame.end())) {
+                      searchFrom = std::size_t(at - seen.begin()) + frame.size();
+                      const std::lock_guard<std::mutex> lock(m_mutex);
+                      m_seenNs.push_back(clock.nsecsElapsed());
+                  }
+              }
+          })
+    {
+    }
+    ~LineWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::vector<qint64> seenNs() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seenNs;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::vector<qint64> m_seenNs;
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -85,11 +172,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({"bytes", "Bytes of status replies to send.", "count", "1000000"});
-    parser.addOption({"hex", "Hex log on or off.", "on|off", "on"});
+    parser.addOption({"bytes", "Bytes to send.", "count", "1000000"});
+    parser.addOption({"log", "Log display: hex, text or off.", "hex|text|off", "hex"});
+    parser.addOption({"pattern", "Status replies, or blanks ended by one reply.", "replies|blanks", "replies"});
     parser.process(app);
     const std::size_t bytes = parser.value("bytes").toULongLong();
-    const bool hexLog = parser.value("hex") == QLatin1String("on");
+    const QString logForm = parser.value("log");
+    const bool blanks = parser.value("pattern") == QLatin1String("blanks");
 
     int master = -1;
     int slave = -1;
@@ -109,17 +198,18 @@ int main(int argc, char** argv)
     dlg.SetDlgItemText(IDC_PORT, QString::fromLocal8Bit(name));
     Click(dlg, IDC_OPEN_PORT);
     Click(dlg, IDC_READ_OPENING);  // replies from board 1 are taken from now on
-    if (hexLog) {
+    if (logForm != QLatin1String("off"))
         Click(dlg, IDC_DISPLAY);
-        qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_HEX_DISPLAY))->setChecked(true);
-    }
+    qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_HEX_DISPLAY))->setChecked(logForm == QLatin1String("hex"));
     app.processEvents();
     char command[6];  // the read-opening frame, not wanted here
     if (read(master, command, sizeof command) != sizeof command)
         return 1;
 
-    const std::vector<std::uint8_t> stream = StatusReplies(bytes);
-    const qsizetype expectedLog = hexLog ? qsizetype(3 * stream.size()) : 0;
+    const double startRss = RssMiB();
+    const std::vector<std::uint8_t> stream = Flood(bytes, blanks);
+    const qsizetype expectedHexLog = 3 * qsizetype(stream.size());
+    auto* pane = qobject_cast<LogPane*>(dlg.GetDlgItem(IDC_RX_LOG));
 
     // The longest gap between ticks of a 5 ms timer is the longest stall.
     QElapsedTimer clock;
@@ -136,36 +226,98 @@ int main(int argc, char** argv)
     const double cpuBefore = CpuSeconds();
     clock.start();
     ticker.start(5);
+    // The writer notes when each slice of the flood has been taken (the pty
+    // holds only a few KiB), and presses 急停 after each slice.
+    std::vector<qint64> sliceDoneNs;
+    std::atomic<std::size_t> estopPresses{0};
+    std::atomic<bool> allWritten{false};
+    LineWatcher estopWatcher(master, protocol::EncodeFrame(protocol::kCommandHeader, 1, protocol::CMD_ESTOP, {}),
+                             clock);
     std::thread writer([&] {
+        QAbstractButton* estop = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_ESTOP));
         std::size_t done = 0;
         while (done < stream.size()) {
-            const ssize_t n = write(master, stream.data() + done, stream.size() - done);
-            if (n > 0)
-                done += std::size_t(n);
+            const std::size_t sliceEnd = std::min(stream.size(), (done / kSlice + 1) * kSlice);
+            const ssize_t n = write(master, stream.data() + done, sliceEnd - done);
+            if (n <= 0)
+                continue;
+            done += std::size_t(n);
+            if (done % kSlice == 0) {
+                sliceDoneNs.push_back(clock.nsecsElapsed());
+                QMetaObject::invokeMethod(estop, "click", Qt::QueuedConnection);
+                ++estopPresses;
+            }
         }
+        allWritten = true;
     });
 
     // Done when the last reply's value is on the screen (read from the field
     // itself: reading through the dialog would hurry the field updates).
     auto* opening = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_OPENING));
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (opening->text() == QString::number(kLastOpening) && dlg.logText().size() == expectedLog)
-            QCoreApplication::exit(0);  // quit() would first ask the console to close, which it refuses
+    RunUntil([&] {
+        return opening->text() == QString::number(kLastOpening)
+               && (logForm != QLatin1String("hex") || dlg.logText().size() == expectedHexLog)
+               && allWritten && estopWatcher.seenNs().size() == estopPresses;
     });
-    check.start(1);
-    app.exec();
     // Shown: the pane lays out and paints the whole log's end state.
-    dlg.GetDlgItem(IDC_RX_LOG)->repaint();
+    pane->repaint();
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double cpu = CpuSeconds() - cpuBefore;
+    ticker.stop();
     writer.join();
 
-    std::printf("bytes=%zu hex_log=%s seconds=%.3f rate_MBps=%.2f cpu_s=%.3f peak_rss_MiB=%.1f "
-                "longest_stall_ms=%.1f log_chars=%lld log_lines=%lld\n",
-                stream.size(), hexLog ? "on" : "off", seconds, stream.size() / seconds / 1e6, cpu,
-                PeakMemoryKiB() / 1024.0, longestStall / 1e6, static_cast<long long>(dlg.logText().size()),
-                static_cast<long long>(qobject_cast<LogPane*>(dlg.GetDlgItem(IDC_RX_LOG))->lineCount()));
+    double firstSlice = 0;
+    double lastSlice = 0;
+    double worstSlice = 0;
+    for (std::size_t i = 0; i < sliceDoneNs.size(); ++i) {
+        const double slice = (sliceDoneNs[i] - (i ? sliceDoneNs[i - 1] : 0)) / 1e9;
+        if (i == 0)
+            firstSlice = slice;
+        lastSlice = slice;
+        worstSlice = std::max(worstSlice, slice);
+    }
+    // From each press of 急停 to its frame on the line.
+    const std::vector<qint64> estopSeenNs = estopWatcher.seenNs();
+    double estopWorst = 0;
+    double estopSum = 0;
+    for (std::size_t i = 0; i < sliceDoneNs.size(); ++i) {
+        const double ms = (estopSeenNs[i] - sliceDoneNs[i]) / 1e6;
+        estopWorst = std::max(estopWorst, ms);
+        estopSum += ms;
+    }
+    const double estopMean = sliceDoneNs.empty() ? 0 : estopSum / double(sliceDoneNs.size());
+    const qsizetype logChars = dlg.logText().size();
+    const qsizetype logLines = pane->lineCount();
+    const double peakRss = PeakRssMiB();
+    const double endRss = RssMiB();
+
+    // One key typed into the pane, then the next reply brings the log back.
+    pane->setFocus();
+    const double cpuBeforeKey = CpuSeconds();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(pane, &key);
+    const double keyCpu = CpuSeconds() - cpuBeforeKey;
+    const double keyRss = RssMiB();
+    const double cpuBeforeRefresh = CpuSeconds();
+    const auto reply = StatusReply(1, 1, 1);
+    if (write(master, reply.data(), reply.size()) != ssize_t(reply.size()))
+        return 1;
+    RunUntil([&] { return logForm == QLatin1String("off") || !pane->isEdited(); });
+    pane->lineCount();  // laid out
+    const double refreshCpu = CpuSeconds() - cpuBeforeRefresh;
+
+    Click(dlg, IDC_CLEAR);
+    RunFor(100);
+    const double clearedRss = RssMiB();
+
+    std::printf("bytes=%zu pattern=%s log=%s seconds=%.3f rate_MBps=%.2f cpu_s=%.3f longest_stall_ms=%.1f "
+                "slice256k_first_s=%.3f slice256k_last_s=%.3f slice256k_worst_s=%.3f estop_mean_ms=%.1f estop_worst_ms=%.1f "
+                "log_chars=%lld log_lines=%lld start_rss_MiB=%.1f peak_rss_MiB=%.1f end_rss_MiB=%.1f key_cpu_ms=%.1f "
+                "key_rss_MiB=%.1f refresh_after_key_cpu_ms=%.1f cleared_rss_MiB=%.1f\n",
+                stream.size(), blanks ? "blanks" : "replies", qPrintable(logForm), seconds,
+                stream.size() / seconds / 1e6, cpu, longestStall / 1e6, firstSlice, lastSlice, worstSlice,
+                estopMean, estopWorst, static_cast<long long>(logChars), static_cast<long long>(logLines), startRss, peakRss, endRss, keyCpu * 1e3, keyRss,
+                refreshCpu * 1e3, clearedRss);
     close(master);
     close(slave);
     return 0;

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs the log flood benchmark at 1,000,000 and 10,000,000 bytes, hex log
-# on and off, each in a fresh process so that peak memory is its own.
+# Runs the log flood benchmark, each case in a fresh process so that peak
+# memory is its own: status replies at 1,000,000 and 10,000,000 bytes with
+# the hex log shown and with the log off, and 2 MiB of blanks in the text
+# log (a line with no break point but the pane's width).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh"
 bench="$root/build/bench/varnex-bench-log-flood"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for bytes in 1000000 10000000; do
-  for hex in on off; do
-    "$bench" --bytes "$bytes" --hex "$hex"
+  for log in hex off; do
+    "$bench" --bytes "$bytes" --log "$log"
   done
 done
+"$bench" --bytes 2097152 --log text --pattern blanks

@@ -1,9 +1,11 @@
-// The window menu with its About entry, and the About box, which leaves
-// polling and the receive path running underneath.
+// The window menu with its About entry and the log-follow entry, the About
+// box, which leaves polling and the receive path running underneath, and
+// Alt+Space, which never reaches a control.
 
 #include "ConsoleHarness.h"
 #include "ControlIds.h"
 #include "DialogUnits.h"
+#include "LogPane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,20 +66,57 @@ class SystemMenuTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void menuEndsWithASeparatorAndTheAboutEntry()
+    void menuHasTheStandardEntriesThenAboutThenLogFollow()
     {
         ConsoleHarness h;
         const QList<QAction*> actions = h.dlg().systemMenu().menu().actions();
-        QVERIFY(actions.size() >= 3);
-        QVERIFY(actions[actions.size() - 2]->isSeparator());
-        QCOMPARE(actions.last()->text(), QStringLiteral("关于 Varnex(&A)..."));
-        QCOMPARE(actions.last()->data().toUInt(), IDM_ABOUTBOX);
+        QVERIFY(actions.size() >= 4);
+        QVERIFY(actions[actions.size() - 3]->isSeparator());
+        QAction* about = actions[actions.size() - 2];
+        QCOMPARE(about->text(), QStringLiteral("关于 Varnex(&A)..."));
+        QCOMPARE(about->data().toUInt(), IDM_ABOUTBOX);
+        QAction* follow = actions.last();
+        QCOMPARE(follow->text(), QStringLiteral("日志跟随最新(&F)"));
+        QCOMPARE(follow->data().toUInt(), IDM_LOGFOLLOW);
+        QVERIFY(follow->isCheckable());
+        QVERIFY(!follow->isChecked());
         QStringList standard;
-        for (QAction* action : actions.mid(0, actions.size() - 2)) {
+        for (QAction* action : actions.mid(0, actions.size() - 3)) {
             if (!action->isSeparator())
                 standard.append(action->text());
         }
         QCOMPARE(standard, (QStringList{"还原(&R)", "移动(&M)", "最小化(&N)", "最大化(&X)", "关闭(&C)"}));
+    }
+
+    void entriesAddedLaterGoBeforeTheLogFollowEntry()
+    {
+        ConsoleHarness h;
+        SystemMenu& menu = h.dlg().systemMenu();
+        menu.AppendSeparator();
+        menu.AppendItem(0x0030, QStringLiteral("later"));
+        const QList<QAction*> actions = menu.menu().actions();
+        QCOMPARE(actions.last()->data().toUInt(), IDM_LOGFOLLOW);
+        QCOMPARE(actions[actions.size() - 2]->text(), QStringLiteral("later"));
+        QVERIFY(actions[actions.size() - 3]->isSeparator());
+        QCOMPARE(actions[actions.size() - 4]->data().toUInt(), IDM_ABOUTBOX);
+    }
+
+    void logFollowEntrySwitchesFollowingOnAndOff()
+    {
+        ConsoleHarness h;
+        auto* pane = qobject_cast<LogPane*>(h.dlg().GetDlgItem(IDC_RX_LOG));
+        QAction* follow = h.dlg().systemMenu().Item(IDM_LOGFOLLOW);
+        QVERIFY(!pane->followsEnd());
+        follow->trigger();
+        QVERIFY(pane->followsEnd());
+        QVERIFY(follow->isChecked());
+        // The command itself, as the menu sends it, with the platform's low bits.
+        h.dlg().OnSysCommand(IDM_LOGFOLLOW | 0x3, 0);
+        QVERIFY(!pane->followsEnd());
+        QVERIFY(!follow->isChecked());
+        follow->trigger();
+        QVERIFY(pane->followsEnd());
+        QVERIFY(follow->isChecked());
     }
 
     void aboutCommandsOpenTheAboutBox_data()
@@ -103,7 +142,7 @@ private slots:
     void choosingTheMenuEntryOpensTheBox()
     {
         ConsoleHarness h;
-        const AboutSeen seen = WithAboutBox([&] { h.dlg().systemMenu().menu().actions().last()->trigger(); });
+        const AboutSeen seen = WithAboutBox([&] { h.dlg().systemMenu().Item(IDM_ABOUTBOX)->trigger(); });
         QCOMPARE(seen.title, QStringLiteral("关于 Varnex"));
     }
 
@@ -147,6 +186,46 @@ private slots:
         QTRY_VERIFY(h.dlg().systemMenu().menu().isVisible());
         h.dlg().systemMenu().menu().close();
         QCOMPARE(h.Text(IDC_SPEED), QStringLiteral("500"));
+    }
+
+    void altSpaceNeverReachesTheExitButton_data()
+    {
+        QTest::addColumn<bool>("afterAboutBox");
+        QTest::newRow("at start") << false;
+        QTest::newRow("as the About box goes away") << true;
+    }
+    void altSpaceNeverReachesTheExitButton()
+    {
+        // The exit button has the focus at start and again once the About
+        // box is gone. Alt+Space opens the menu and never presses the button
+        // (which would end the console), also while another window still
+        // holds the activation, as when the About box has just gone and the
+        // window manager has not handed the activation back yet.
+        QFETCH(bool, afterAboutBox);
+        ConsoleHarness h;
+        h.dlg().show();
+        QVERIFY(QTest::qWaitForWindowActive(&h.dlg()));
+        QWidget* exit = h.dlg().GetDlgItem(IDOK);
+        QCOMPARE(QApplication::focusWidget(), exit);
+        QWidget elsewhere;
+        if (afterAboutBox) {
+            QTimer::singleShot(0, [] {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    QTest::keyClick(box, Qt::Key_Escape);
+            });
+            h.dlg().OnSysCommand(IDM_ABOUTBOX, 0);
+            QVERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(h.dlg().focusWidget(), exit);
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        QTest::keyPress(exit, Qt::Key_Space, Qt::AltModifier);
+        QTest::keyRelease(exit, Qt::Key_Space, Qt::AltModifier);
+        QTRY_VERIFY(h.dlg().systemMenu().menu().isVisible());
+        h.dlg().systemMenu().menu().close();
+        QVERIFY(h.dlg().isVisible());
+        QCOMPARE(h.dlg().result(), 0);
     }
 
     void otherCommandsAreTheWindowsDefaults()

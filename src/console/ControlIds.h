@@ -37,6 +37,9 @@ enum ResourceId : int {
 
 // System-menu command of the About entry.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// Window-menu command that switches the log pane's following of the newest
+// text on and off.
+inline constexpr unsigned IDM_LOGFOLLOW = 0x0050;
 
 // Timer of the status polling.
 inline constexpr int TIMER_POLL = 1;

@@ -10,14 +10,18 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 constexpr int kMargin = 2;
+// How many lines of an edit are wrapped at a time, past those in view.
+constexpr std::size_t kEditLinesAtOnce = 256;
 
-bool IsDrawn(QChar c)
+const LogText& NoLog()
 {
-    return c.unicode() >= 0x20 && c.unicode() != 0x7F;
+    static const LogText empty;
+    return empty;
 }
 
 }  // namespace
@@ -30,39 +34,51 @@ LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    MeasureFont();
+    m_wrapper.SetFont(font());
 }
 
 void LogPane::SetLog(const LogText* log)
 {
+    // The log has only grown since it was laid out, and was shown as it is.
+    const bool onlyGrown = log && log == m_log && log->generation() == m_logGeneration && !m_edit.isActive();
     m_log = log;
-    if (m_edited) {
-        m_edited = false;
-        m_edit.clear();
-        m_fullLayoutNeeded = true;
-    }
-    m_caret = m_anchor = 0;
-    if (verticalScrollBar()->value() != 0)
+    m_edit.End();
+    if (!(m_followsEnd && onlyGrown))
+        m_caret = m_anchor = 0;
+    if (m_followsEnd)
+        m_scrollToEnd = true;
+    else if (verticalScrollBar()->value() != 0)
         verticalScrollBar()->setValue(0);
     ScheduleLayout();
 }
 
+void LogPane::SetFollowsEnd(bool follows)
+{
+    m_followsEnd = follows;
+    if (follows) {
+        m_scrollToEnd = true;
+        ScheduleLayout();
+    }
+}
+
 QString LogPane::text() const
 {
-    return m_edited ? m_edit : TextMid(0, TextSize());
+    return TextMid(0, TextSize());
 }
 
 qsizetype LogPane::lineCount()
 {
     ApplyLayout();
-    return static_cast<qsizetype>(m_lineStarts.size());
+    LayOutEditTo(SIZE_MAX);
+    return static_cast<qsizetype>(LineCount());
 }
 
 QString LogPane::lineText(qsizetype line)
 {
     ApplyLayout();
     const auto index = static_cast<std::size_t>(line);
-    return TextMid(m_lineStarts[index], LineEnd(index) - m_lineStarts[index]);
+    LayOutEditTo(index + 1);
+    return TextMid(LineStart(index), LineEnd(index) - LineStart(index));
 }
 
 int LogPane::firstVisibleLine() const
@@ -72,64 +88,31 @@ int LogPane::firstVisibleLine() const
 
 qsizetype LogPane::TextSize() const
 {
-    if (m_edited)
+    if (m_edit.isActive())
         return m_edit.size();
     return m_log ? m_log->size() : 0;
 }
 
 QChar LogPane::TextAt(qsizetype i) const
 {
-    return m_edited ? m_edit.at(i) : m_log->at(i);
-}
-
-QStringView LogPane::TextRun(qsizetype from) const
-{
-    if (m_edited)
-        return QStringView(m_edit).mid(from);
-    return m_log ? m_log->Run(from) : QStringView();
+    return m_edit.isActive() ? m_edit.at(i) : m_log->at(i);
 }
 
 QString LogPane::TextMid(qsizetype from, qsizetype count) const
 {
-    if (m_edited)
-        return m_edit.mid(from, count);
+    if (m_edit.isActive())
+        return m_edit.Mid(from, count);
     return m_log ? m_log->Mid(from, count) : QString();
-}
-
-int LogPane::WideWidth(QChar c) const
-{
-    // A character outside the basic plane: its first half carries the
-    // width of a full-size character, its second half none.
-    if (c.isLowSurrogate())
-        return 0;
-    if (c.isHighSurrogate())
-        return fontMetrics().height();
-    return std::max(1, fontMetrics().horizontalAdvance(c));
-}
-
-void LogPane::MeasureFont()
-{
-    const QFontMetrics metrics = fontMetrics();
-    for (std::size_t u = 0; u < m_asciiWidths.size(); ++u) {
-        const QChar c(static_cast<char16_t>(u));
-        m_asciiWidths[u] = IsDrawn(c) ? std::max(1, metrics.horizontalAdvance(c)) : 1;
-    }
-    m_lineHeight = std::max(1, metrics.height());
 }
 
 void LogPane::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        MeasureFont();
+        m_wrapper.SetFont(font());
         m_fullLayoutNeeded = true;
         ScheduleLayout();
     }
-}
-
-int LogPane::AvailableWidth() const
-{
-    return std::max(1, viewport()->width() - 2 * kMargin);
 }
 
 // Many refreshes cost one layout and one painting: at once after a quiet
@@ -142,82 +125,139 @@ void LogPane::ScheduleLayout()
 void LogPane::ApplyLayout()
 {
     m_layoutFrame.Done();
-    const quint64 generation = m_log ? m_log->generation() : 0;
-    if (m_edited || m_fullLayoutNeeded || generation != m_laidOutGeneration || TextSize() < m_laidOutSize)
-        Relayout();
-    else if (TextSize() != m_laidOutSize)
-        LayoutFrom(m_lineStarts.size() - 1);
-    m_laidOutGeneration = generation;
-    m_laidOutSize = TextSize();
+    m_wrapper.SetWidth(std::max(1, viewport()->width() - 2 * kMargin));
+    if (!m_edit.isActive())
+        m_edit.End();  // the log it showed was emptied
+    LayOutLog();
+    if (m_edit.isActive() && !m_editLaidOut)
+        LayOutEdit();
+    LayOutEditTo(static_cast<std::size_t>(verticalScrollBar()->value() + VisibleLines()) + 1);
     UpdateScrollBar();
+    if (m_scrollToEnd) {
+        m_scrollToEnd = false;
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    }
     viewport()->update();
 }
 
-void LogPane::Relayout()
+// Wraps what was added to the log since the last layout, or the whole log
+// when it was replaced or the pane changed. While the operator edits, the
+// log is laid out as far as the edit took it.
+void LogPane::LayOutLog()
 {
-    m_fullLayoutNeeded = false;
-    m_lineStarts.assign(1, 0);
-    LayoutFrom(0);
+    const LogText& log = m_log ? *m_log : NoLog();
+    const qsizetype end = m_edit.isActive() ? m_edit.logSize() : log.size();
+    if (m_fullLayoutNeeded || log.generation() != m_logGeneration || end < m_logLaidOut) {
+        m_fullLayoutNeeded = false;
+        m_editLaidOut = false;
+        std::vector<qsizetype>{0}.swap(m_logLines);  // a cleared log gives its memory back
+        m_logLaidOut = 0;
+    } else if (end == m_logLaidOut) {
+        return;
+    }
+    m_wrapper.Wrap(log, m_logLines.back(), end, m_logLines, [](qsizetype) { return false; });
+    m_logLaidOut = end;
+    m_logGeneration = log.generation();
 }
 
-// Wraps the text from the start of `line` to its end: a line breaks after
-// a blank where the next word would not fit, inside a word only when the
-// word is wider than the pane, and at every line feed. Blanks may run past
-// the right edge rather than start a line.
-void LogPane::LayoutFrom(std::size_t line)
+// Starts wrapping the edit from the line before its first change (whose end
+// may move). LayOutEditTo goes on as far as it is needed.
+void LogPane::LayOutEdit()
 {
-    m_lineStarts.resize(line + 1);
-    qsizetype lineStart = m_lineStarts.back();
-    const qsizetype size = TextSize();
-    const int available = AvailableWidth();
-    int x = 0;
-    qsizetype lastBlank = -1;
-    qsizetype i = lineStart;
-    while (i < size) {
-        const QStringView run = TextRun(i);
-        for (const QChar c : run) {
-            if (c == QLatin1Char('\n')) {
-                lineStart = i + 1;
-                m_lineStarts.push_back(lineStart);
-                x = 0;
-                lastBlank = -1;
-            } else if (c == QLatin1Char(' ')) {
-                lastBlank = i;
-                x += Width(c);
-            } else {
-                const int w = Width(c);
-                if (x + w > available && i > lineStart) {
-                    qsizetype breakAt = lastBlank >= lineStart ? lastBlank + 1 : i;
-                    if (TextAt(breakAt).isLowSurrogate() && breakAt > lineStart + 1)
-                        --breakAt;
-                    lineStart = breakAt;
-                    m_lineStarts.push_back(lineStart);
-                    lastBlank = -1;
-                    x = 0;
-                    for (qsizetype j = lineStart; j < i; ++j)
-                        x += Width(TextAt(j));
-                }
-                x += w;
-            }
-            ++i;
+    const auto holding = std::upper_bound(m_logLines.begin(), m_logLines.end(), m_edit.changedFrom());
+    m_editFirstLine = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, holding - m_logLines.begin() - 2));
+    m_editLines.assign(1, m_logLines[m_editFirstLine]);
+    m_editJoined = false;
+    m_editLaidOut = true;
+}
+
+// Wraps the edit until line `line` is known, or until a line starts where
+// one started in the log after the last change: from there on the lines are
+// the log's, moved by the edit's shift. A change near the start of a long
+// log may move every line after it, so the rest is only wrapped when the
+// operator scrolls to it.
+void LogPane::LayOutEditTo(std::size_t line)
+{
+    if (!m_edit.isActive() || m_editJoined || m_editFirstLine + m_editLines.size() > line)
+        return;
+    const qsizetype changedTo = m_edit.changedTo();
+    const qsizetype shift = m_edit.shift();
+    while (!m_editJoined && m_editFirstLine + m_editLines.size() <= line) {
+        const std::size_t limit = m_editLines.size() + kEditLinesAtOnce;
+        bool joined = false;
+        const qsizetype stoppedAt =
+            m_wrapper.Wrap(m_edit, m_editLines.back(), m_edit.size(), m_editLines, [&](qsizetype start) {
+                joined = start >= changedTo && std::binary_search(m_logLines.begin(), m_logLines.end(), start - shift);
+                return joined || m_editLines.size() >= limit;
+            });
+        if (stoppedAt >= 0 && !joined) {
+            m_editLines.push_back(stoppedAt);
+            continue;
         }
+        m_editJoined = true;
+        m_editResumeLine = stoppedAt < 0 ? m_logLines.size()
+                                         : static_cast<std::size_t>(std::lower_bound(m_logLines.begin(),
+                                                                                     m_logLines.end(),
+                                                                                     stoppedAt - shift)
+                                                                    - m_logLines.begin());
     }
+    UpdateScrollBar();
+}
+
+// Until the edit is wrapped to its end, the lines not yet wrapped are
+// counted as the log has them.
+std::size_t LogPane::LineCount() const
+{
+    if (!m_edit.isActive())
+        return m_logLines.size();
+    const std::size_t wrapped = m_editFirstLine + m_editLines.size();
+    if (m_editJoined)
+        return wrapped + (m_logLines.size() - m_editResumeLine);
+    const auto rest = std::upper_bound(m_logLines.begin(), m_logLines.end(), m_editLines.back() - m_edit.shift());
+    return wrapped + static_cast<std::size_t>(m_logLines.end() - rest);
+}
+
+qsizetype LogPane::LineStart(std::size_t line) const
+{
+    if (!m_edit.isActive() || line < m_editFirstLine)
+        return m_logLines[line];
+    line -= m_editFirstLine;
+    if (line < m_editLines.size())
+        return m_editLines[line];
+    return m_logLines[m_editResumeLine + (line - m_editLines.size())] + m_edit.shift();
 }
 
 qsizetype LogPane::LineEnd(std::size_t line) const
 {
-    return line + 1 < m_lineStarts.size() ? m_lineStarts[line + 1] : TextSize();
+    return line + 1 < LineCount() ? LineStart(line + 1) : TextSize();
+}
+
+// The line that holds `position`.
+std::size_t LogPane::LineOf(qsizetype position)
+{
+    while (m_edit.isActive() && !m_editJoined && m_editLines.back() <= position)
+        LayOutEditTo(m_editFirstLine + m_editLines.size());
+    std::size_t low = 0;
+    std::size_t high = LineCount();
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (LineStart(middle) <= position)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 int LogPane::VisibleLines() const
 {
-    return std::max(1, (viewport()->height() - kMargin) / m_lineHeight);
+    return std::max(1, (viewport()->height() - kMargin) / m_wrapper.lineHeight());
 }
 
 void LogPane::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
-    const int lines = static_cast<int>(std::min<std::size_t>(m_lineStarts.size(), INT_MAX));
+    const int lines = static_cast<int>(std::min<std::size_t>(LineCount(), INT_MAX));
     bar->setPageStep(VisibleLines());
     bar->setSingleStep(1);
     bar->setRange(0, std::max(0, lines - VisibleLines()));
@@ -227,26 +267,28 @@ void LogPane::paintEvent(QPaintEvent*)
 {
     if (m_layoutFrame.IsPending())
         ApplyLayout();
+    LayOutEditTo(static_cast<std::size_t>(verticalScrollBar()->value() + VisibleLines()) + 1);
     QPainter painter(viewport());
     const QFontMetrics metrics = fontMetrics();
-    const qsizetype selFrom = std::min(m_anchor, m_caret);
-    const qsizetype selTo = std::max(m_anchor, m_caret);
+    const int lineHeight = m_wrapper.lineHeight();
+    const qsizetype selFrom = selectionStart();
+    const qsizetype selTo = selectionEnd();
     const std::size_t first = static_cast<std::size_t>(verticalScrollBar()->value());
-    const std::size_t last = std::min(m_lineStarts.size(), first + static_cast<std::size_t>(VisibleLines()) + 1);
+    const std::size_t last = std::min(LineCount(), first + static_cast<std::size_t>(VisibleLines()) + 1);
     for (std::size_t line = first; line < last; ++line) {
-        const int top = kMargin + static_cast<int>(line - first) * m_lineHeight;
+        const int top = kMargin + static_cast<int>(line - first) * lineHeight;
         int x = kMargin;
-        const qsizetype start = m_lineStarts[line];
+        const qsizetype start = LineStart(line);
         const QString content = TextMid(start, LineEnd(line) - start);
         QString drawn;
         for (qsizetype i = 0; i < content.size(); ++i) {
             const QChar c = content.at(i);
-            if (!IsDrawn(c))
+            if (!TextWrapper::IsDrawn(c))
                 continue;
             const qsizetype position = start + i;
-            const int w = Width(c);
+            const int w = m_wrapper.Width(c);
             if (position >= selFrom && position < selTo)
-                painter.fillRect(QRect(x, top, w, m_lineHeight), palette().highlight());
+                painter.fillRect(QRect(x, top, w, lineHeight), palette().highlight());
             x += w;
             drawn.append(c);
         }
@@ -256,7 +298,7 @@ void LogPane::paintEvent(QPaintEvent*)
     if (hasFocus() && !HasSelection()) {
         const QPoint caret = PointOf(m_caret);
         painter.setPen(palette().text().color());
-        painter.drawLine(caret.x(), caret.y(), caret.x(), caret.y() + m_lineHeight - 1);
+        painter.drawLine(caret.x(), caret.y(), caret.x(), caret.y() + lineHeight - 1);
     }
 }
 
@@ -275,15 +317,17 @@ void LogPane::scrollContentsBy(int, int)
 qsizetype LogPane::PositionAt(const QPoint& point)
 {
     ApplyLayout();
-    const qsizetype row = std::max(0, (point.y() - kMargin) / m_lineHeight) + verticalScrollBar()->value();
-    const std::size_t line = std::min<std::size_t>(static_cast<std::size_t>(row), m_lineStarts.size() - 1);
-    qsizetype position = m_lineStarts[line];
+    const qsizetype row =
+        std::max(0, (point.y() - kMargin) / m_wrapper.lineHeight()) + verticalScrollBar()->value();
+    LayOutEditTo(static_cast<std::size_t>(row) + 1);
+    const std::size_t line = std::min<std::size_t>(static_cast<std::size_t>(row), LineCount() - 1);
+    qsizetype position = LineStart(line);
     qsizetype end = LineEnd(line);
     if (end > position && TextAt(end - 1) == QLatin1Char('\n'))
         --end;
     int x = kMargin;
     while (position < end) {
-        const int w = Width(TextAt(position));
+        const int w = m_wrapper.Width(TextAt(position));
         if (x + w / 2 >= point.x())
             break;
         x += w;
@@ -294,13 +338,12 @@ qsizetype LogPane::PositionAt(const QPoint& point)
 
 QPoint LogPane::PointOf(qsizetype position)
 {
-    const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
-    const std::size_t line = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (it - m_lineStarts.begin()) - 1));
+    const std::size_t line = LineOf(position);
     int x = kMargin;
-    for (qsizetype i = m_lineStarts[line]; i < position && i < TextSize(); ++i)
-        x += IsDrawn(TextAt(i)) ? Width(TextAt(i)) : 0;
+    for (qsizetype i = LineStart(line); i < position && i < TextSize(); ++i)
+        x += TextWrapper::IsDrawn(TextAt(i)) ? m_wrapper.Width(TextAt(i)) : 0;
     const int row = static_cast<int>(line) - verticalScrollBar()->value();
-    return QPoint(x, kMargin + row * m_lineHeight);
+    return QPoint(x, kMargin + row * m_wrapper.lineHeight());
 }
 
 void LogPane::mousePressEvent(QMouseEvent* event)
@@ -325,21 +368,23 @@ void LogPane::MoveCaret(qsizetype to, bool extend)
     viewport()->update();
 }
 
+// The edit starts from the log as it is laid out now.
 void LogPane::BeginEdit()
 {
-    if (m_edited)
+    if (m_edit.isActive())
         return;
-    m_edit = TextMid(0, TextSize());
-    m_edited = true;
+    ApplyLayout();
+    m_edit.Begin(m_log ? *m_log : NoLog());
 }
 
 void LogPane::ReplaceSelection(const QString& inserted)
 {
     BeginEdit();
-    const qsizetype from = std::min(m_anchor, m_caret);
-    const qsizetype to = std::max(m_anchor, m_caret);
-    m_edit.replace(from, to - from, inserted);
+    const qsizetype from = std::clamp<qsizetype>(selectionStart(), 0, TextSize());
+    const qsizetype to = std::clamp<qsizetype>(selectionEnd(), 0, TextSize());
+    m_edit.Replace(from, to, inserted);
     m_caret = m_anchor = from + inserted.size();
+    m_editLaidOut = false;
     ApplyLayout();
 }
 
@@ -351,10 +396,8 @@ void LogPane::keyPressEvent(QKeyEvent* event)
         m_caret = TextSize();
         viewport()->update();
     } else if (event->matches(QKeySequence::Copy)) {
-        if (HasSelection()) {
-            const qsizetype from = std::min(m_anchor, m_caret);
-            QApplication::clipboard()->setText(TextMid(from, std::max(m_anchor, m_caret) - from));
-        }
+        if (HasSelection())
+            QApplication::clipboard()->setText(TextMid(selectionStart(), selectionEnd() - selectionStart()));
     } else if (event->key() == Qt::Key_Left) {
         MoveCaret(m_caret - 1, extend);
     } else if (event->key() == Qt::Key_Right) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 void LogText::Append(QChar c)
 {
     if ((m_size & kChunkMask) == 0 && static_cast<std::size_t>(m_size >> kChunkBits) == m_chunks.size())
@@ -16,11 +20,17 @@ void LogText::Append(QStringView piece)
         Append(c);
 }
 
+// Gives the text's memory back to the system: the chunks are freed, and the
+// allocator is asked to return the heap they leave free instead of keeping
+// it for later.
 void LogText::Clear()
 {
-    m_chunks.clear();
+    std::vector<std::unique_ptr<char16_t[]>>().swap(m_chunks);
     m_size = 0;
     ++m_generation;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QString LogText::Mid(qsizetype from, qsizetype count) const

@@ -13,6 +13,7 @@ class LogText {
 public:
     void Append(QStringView piece);
     void Append(QChar c);
+    // Empties the log and gives its memory back.
     void Clear();
 
     qsizetype size() const { return m_size; }

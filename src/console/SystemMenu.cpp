@@ -1,8 +1,22 @@
 #include "SystemMenu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QWidget>
+
+namespace {
+
+bool IsAltSpace(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Space && (key->modifiers() & Qt::AltModifier);
+}
+
+}  // namespace
 
 SystemMenu::SystemMenu(QWidget* window) : QObject(window), m_window(window)
 {
@@ -12,20 +26,53 @@ SystemMenu::SystemMenu(QWidget* window) : QObject(window), m_window(window)
     AppendItem(SC_MAXIMIZE, QStringLiteral("最大化(&X)"));
     AppendSeparator();
     AppendItem(SC_CLOSE, QStringLiteral("关闭(&C)"));
-    m_menu.actions().constLast()->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
-    m_menu.actions().constLast()->setShortcutVisibleInContextMenu(true);
+    Item(SC_CLOSE)->setShortcut(QKeySequence(QStringLiteral("Alt+F4")));
+    Item(SC_CLOSE)->setShortcutVisibleInContextMenu(true);
+    // Seen before any control of the window sees the key, and before the
+    // shortcuts, which only match in the active window.
+    qApp->installEventFilter(this);
 }
 
 void SystemMenu::AppendSeparator()
 {
-    m_menu.addSeparator();
+    m_menu.insertSeparator(m_firstTrailing);
 }
 
 void SystemMenu::AppendItem(unsigned id, const QString& text)
 {
-    QAction* action = m_menu.addAction(text);
-    connect(action, &QAction::triggered, this, [this, id] { emit Command(id); });
+    m_menu.insertAction(m_firstTrailing, AddAction(id, text));
+}
+
+void SystemMenu::AppendTrailingCheckItem(unsigned id, const QString& text)
+{
+    QAction* action = AddAction(id, text);
+    action->setCheckable(true);
+    m_menu.addAction(action);
+    if (!m_firstTrailing)
+        m_firstTrailing = action;
+}
+
+QAction* SystemMenu::AddAction(unsigned id, const QString& text)
+{
+    auto* action = new QAction(text, &m_menu);
     action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { emit Command(id); });
+    return action;
+}
+
+void SystemMenu::SetChecked(unsigned id, bool checked)
+{
+    if (QAction* action = Item(id))
+        action->setChecked(checked);
+}
+
+QAction* SystemMenu::Item(unsigned id) const
+{
+    for (QAction* action : m_menu.actions()) {
+        if (!action->isSeparator() && action->data().toUInt() == id)
+            return action;
+    }
+    return nullptr;
 }
 
 void SystemMenu::UpdateEntries()
@@ -57,4 +104,19 @@ void SystemMenu::Popup(const QPoint& globalPos)
 {
     UpdateEntries();
     m_menu.popup(globalPos);
+}
+
+// Alt+Space aimed at the window or any control in it: claimed before the
+// shortcuts are tried, and taken here instead of by the control.
+bool SystemMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!IsAltSpace(event))
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != m_window)
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        Popup(m_window->mapToGlobal(QPoint(0, 0)));
+    return true;
 }

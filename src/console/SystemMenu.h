@@ -2,10 +2,15 @@
 // The console's own window menu (the title-bar menu that the window manager
 // owns on Linux): the standard entries, each a system command, and what the
 // console appends to it. Every choice is handed on as a system command id.
+//
+// Alt+Space opens it from anywhere in the window. The key never reaches the
+// focused control, whichever window is active at that moment, so that the
+// space bar cannot press a button (the exit button ends the console).
 
 #include <QMenu>
 #include <QObject>
 
+class QAction;
 class QWidget;
 
 // Standard system command ids.
@@ -21,8 +26,14 @@ class SystemMenu : public QObject {
 public:
     explicit SystemMenu(QWidget* window);
 
+    // Entries appended go before the trailing entries, if there are any.
     void AppendSeparator();
     void AppendItem(unsigned id, const QString& text);
+    // An entry for a mode that is on or off (shown with a check mark, off at
+    // first) that stays at the end of the menu, whatever is appended later.
+    void AppendTrailingCheckItem(unsigned id, const QString& text);
+    void SetChecked(unsigned id, bool checked);
+    QAction* Item(unsigned id) const;
 
     // Opens the menu at `globalPos`, with the entries that do not apply to
     // the window's state greyed out.
@@ -32,9 +43,14 @@ public:
 signals:
     void Command(unsigned id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QAction* AddAction(unsigned id, const QString& text);
     void UpdateEntries();
 
     QWidget* m_window;
     QMenu m_menu;
+    QAction* m_firstTrailing = nullptr;
 };

@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimerEvent>
 
 #include <cstring>
@@ -54,9 +53,6 @@ CMainDlg::CMainDlg(QWidget* parent, MessagePresenter* presenter)
     m_sysMenu = new SystemMenu(this);
     connect(m_sysMenu, &SystemMenu::Command, this,
             [this](unsigned id) { Dispatch([this, id] { OnSysCommand(id, 0); }); });
-    // Alt+Space opens it too, where the window manager passes the key on.
-    connect(new QShortcut(QKeySequence(QStringLiteral("Alt+Space")), this), &QShortcut::activated, this,
-            [this] { m_sysMenu->Popup(mapToGlobal(QPoint(0, 0))); });
     m_edtLog = m_controls.ItemAs<LogPane>(IDC_RX_LOG);
     m_chkHex = m_controls.ItemAs<QCheckBox>(IDC_HEX_DISPLAY);
     m_cboPort = m_controls.ItemAs<QComboBox>(IDC_PORT);
@@ -83,6 +79,7 @@ void CMainDlg::OnInitDialog()
     UpdateData(false);
     m_portOpen = false;
     AddAboutEntry();
+    AddLogFollowEntry();
     setWindowIcon(m_hIcon);
     FillPortList();
     m_strBoardId = QString::number(protocol::BOARD_ID_DEFAULT);

@@ -113,6 +113,7 @@ protected:
 private:
     void OnInitDialog();
     void AddAboutEntry();
+    void AddLogFollowEntry();
     void DefaultSysCommand(unsigned nID);
     void UpdateData(bool saveAndValidate);
     void RefreshLog();

@@ -1,9 +1,11 @@
-// The window menu with its About entry, and the About box.
+// The window menu with its About entry and the log-follow entry, and the
+// About box.
 
 #include "VarnexDlg.h"
 
 #include "AboutDlg.h"
 #include "ControlIds.h"
+#include "LogPane.h"
 #include "StringTable.h"
 
 #include <QContextMenuEvent>
@@ -18,14 +20,28 @@ void CMainDlg::AddAboutEntry()
     m_sysMenu->AppendItem(IDM_ABOUTBOX, text);
 }
 
+// Off at start and for this run only: while it is on, every refresh of the
+// log pane shows the end of the log.
+void CMainDlg::AddLogFollowEntry()
+{
+    m_sysMenu->AppendTrailingCheckItem(IDM_LOGFOLLOW, QStringLiteral("日志跟随最新(&F)"));
+}
+
 void CMainDlg::OnSysCommand(unsigned nID, long /*lParam: no use on this platform*/)
 {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    switch (nID & 0xFFF0) {
+    case IDM_ABOUTBOX: {
         CAboutDlg about(this);
         about.exec();
         return;
     }
-    DefaultSysCommand(nID);
+    case IDM_LOGFOLLOW:
+        m_edtLog->SetFollowsEnd(!m_edtLog->followsEnd());
+        m_sysMenu->SetChecked(IDM_LOGFOLLOW, m_edtLog->followsEnd());
+        return;
+    default:
+        DefaultSysCommand(nID);
+    }
 }
 
 void CMainDlg::DefaultSysCommand(unsigned nID)
