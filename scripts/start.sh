@@ -7,47 +7,79 @@ bash "$root/scripts/build.sh"
 
 sim="$root/build/sim/varnex-sim"
 console="$root/build/src/app/varnex"
-port_name=SIM1
 
 pids=()
+private=$(mktemp -d)  # only this user can read it
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  rm -rf "$private"
 }
 trap cleanup EXIT INT TERM
 
-# Without a display the console runs on a virtual one, reachable only from
-# this machine through VNC.
+# Waits up to five seconds for a command to succeed.
+wait_for() {
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Quick starts side by side take turns while they choose their display,
+# VNC port and simulated port, so that no two choose the same.
+exec 9>"/tmp/varnex-quickstart-$(id -u).lock"
+flock 9
+
+# Without a display the console runs on a virtual display, reachable only
+# from this machine through VNC with a password made for this run. The X
+# server and the VNC server each pick a free display and port themselves.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  display=99
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$private/display" >/dev/null 2>&1 &
   pids+=($!)
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-  x11vnc -display "$DISPLAY" -localhost -rfbport 5900 -nopw -forever -shared -quiet >/dev/null 2>&1 &
+  wait_for test -s "$private/display" || { echo "The virtual display did not start." >&2; exit 1; }
+  export DISPLAY=":$(cat "$private/display")"
+
+  password=""
+  while [ ${#password} -lt 8 ]; do
+    password+=$(head -c 64 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')
+  done
+  password=${password:0:8}  # the longest a VNC password can be
+  (umask 077 && printf '%s\n' "$password" >"$private/vncpasswd")
+  # The server reads the password from the file (never from its command
+  # line, which anyone can see with ps) and removes the file.
+  x11vnc -display "$DISPLAY" -localhost -passwdfile "rm:$private/vncpasswd" -forever -shared \
+    >"$private/vnc.out" 2>"$private/vnc.err" &
   pids+=($!)
+  wait_for grep -q '^PORT=' "$private/vnc.out" \
+    || { echo "The VNC server did not start:" >&2; tail -n 5 "$private/vnc.err" >&2; exit 1; }
+  vnc_port=$(sed -n 's/^PORT=//p' "$private/vnc.out" | head -n 1)
   cat <<MSG
 No display was found (DISPLAY and WAYLAND_DISPLAY are empty), so the console
 runs on a virtual display ($DISPLAY). To see it, open a VNC viewer on this
-machine at localhost:5900, or from another machine tunnel it first:
-    ssh -L 5900:localhost:5900 $(whoami)@$(hostname)
+machine at localhost:$vnc_port with the password $password (made for this run
+only), or from another machine tunnel it first:
+    ssh -L $vnc_port:localhost:$vnc_port $(whoami)@$(hostname)
 The VNC server listens on this machine only.
 MSG
 fi
 
-"$sim" --name "$port_name" &
-pids+=($!)
 # The simulator publishes its port here (the console looks in the same place).
 case "${XDG_RUNTIME_DIR:-}" in
-  /*) link="$XDG_RUNTIME_DIR/varnex-ports/$port_name" ;;
-  *) link="/tmp/varnex-ports-$(id -u)/$port_name" ;;
+  /*) ports="$XDG_RUNTIME_DIR/varnex-ports" ;;
+  *) ports="/tmp/varnex-ports-$(id -u)" ;;
 esac
-for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+# The first name that no running simulator holds.
+n=1
+while [ -e "$ports/SIM$n" ]; do n=$((n + 1)); done
+port_name="SIM$n"
+"$sim" --name "$port_name" &
+pids+=($!)
+wait_for test -e "$ports/$port_name" || { echo "The simulator did not start." >&2; exit 1; }
+flock -u 9
+exec 9>&-
 
 cat <<MSG
-The simulated gripper board is on port $port_name (first in the port list).
+The simulated gripper board is on port $port_name (in the port list).
 Try: 打开串口, then 打开周期状态, then 抓取, and watch the opening fall and the
-strain rise. The board's state changes are printed here.
+strain rise. Press 显示打开 to see the bytes received in the log pane.
+The board's state changes are printed here.
 MSG
 "$console"

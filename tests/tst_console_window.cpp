@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -49,6 +51,29 @@ private slots:
         // units one line.
         QCOMPARE(units.ToPixels(4, 8, 0, 0).topLeft(), QPoint(units.baseX(), units.baseY()));
         QCOMPARE(units.ToPixels(0, 0, 607, 0).width(), (607 * units.baseX() + 2) / 4);
+    }
+
+    void dialogFontIsASongFaceWhereOneIsInstalled()
+    {
+        // AR PL UMing (Debian's fonts-arphic-uming) stands in for 宋体; a Hei
+        // face is only the fallback where no Song face is installed.
+        QStringList songFaces;
+        for (const QString& family : QFontDatabase::families()) {
+            if (family.startsWith(QLatin1String("AR PL UMing")) || family == QLatin1String("SimSun"))
+                songFaces.append(family);
+        }
+        if (songFaces.isEmpty())
+            QSKIP("no Song face is installed");
+        const QString resolved = QFontInfo(DialogFont()).family();
+        QVERIFY2(songFaces.contains(resolved), qPrintable(resolved + " of " + songFaces.join(", ")));
+        if (!resolved.startsWith(QLatin1String("AR PL UMing")))
+            return;
+        // With it the dialog has the size it has at home.
+        const DialogUnits units(DialogFont());
+        QCOMPARE(units.baseX(), 6);
+        QCOMPARE(units.baseY(), 12);
+        ConsoleHarness h;
+        QCOMPARE(h.dlg().size(), QSize(911, 392));
     }
 
     void startsInItsDefaultState()
