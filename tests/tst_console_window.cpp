@@ -59,7 +59,8 @@ private slots:
         // face is only the fallback where no Song face is installed.
         QStringList songFaces;
         for (const QString& family : QFontDatabase::families()) {
-            if (family.startsWith(QLatin1String("AR PL UMing")) || family == QLatin1String("SimSun"))
+            if (family.startsWith(QLatin1String("AR PL UMing")) || family == QLatin1String("SimSun")
+                || family == QLatin1String("Noto Serif CJK SC"))
                 songFaces.append(family);
         }
         if (songFaces.isEmpty())

@@ -32,8 +32,11 @@ QRect DialogUnits::ToPixels(int x, int y, int w, int h) const
 QFont DialogFont()
 {
     QFont font;
+    // Song faces first (宋体 itself, then the Song faces Debian ships), a Hei
+    // face only where none of them is installed.
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(9);
     return font;
 }

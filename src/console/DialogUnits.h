@@ -19,5 +19,6 @@ private:
     int m_baseY;
 };
 
-// The dialog font: "宋体" 9 pt, falling back to an installed CJK face.
+// The dialog font: "宋体" 9 pt, or an installed Song face in its place, or
+// else a Hei face.
 QFont DialogFont();

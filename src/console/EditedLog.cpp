@@ -1,6 +1,7 @@
 #include "EditedLog.h"
 
 #include "LogText.h"
+#include "TextRuns.h"
 
 #include <algorithm>
 
@@ -61,18 +62,7 @@ QStringView EditedLog::Run(qsizetype from) const
 
 QString EditedLog::Mid(qsizetype from, qsizetype count) const
 {
-    from = std::clamp<qsizetype>(from, 0, m_size);
-    count = std::clamp<qsizetype>(count, 0, m_size - from);
-    QString out;
-    out.reserve(count);
-    while (count > 0) {
-        QStringView run = Run(from);
-        run = run.first(std::min(count, run.size()));
-        out.append(run);
-        from += run.size();
-        count -= run.size();
-    }
-    return out;
+    return MidOfRuns(*this, from, count);
 }
 
 // Makes a piece begin at `position` and returns its index (the number of

@@ -23,6 +23,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 class LogText;

@@ -1,5 +1,7 @@
 #include "LogText.h"
 
+#include "TextRuns.h"
+
 #include <algorithm>
 
 #ifdef __GLIBC__
@@ -35,18 +37,7 @@ void LogText::Clear()
 
 QString LogText::Mid(qsizetype from, qsizetype count) const
 {
-    from = std::clamp<qsizetype>(from, 0, m_size);
-    count = std::clamp<qsizetype>(count, 0, m_size - from);
-    QString out;
-    out.reserve(count);
-    while (count > 0) {
-        const qsizetype inChunk = std::min(count, kChunkSize - (from & kChunkMask));
-        out.append(reinterpret_cast<const QChar*>(m_chunks[from >> kChunkBits].get() + (from & kChunkMask)),
-                   inChunk);
-        from += inChunk;
-        count -= inChunk;
-    }
-    return out;
+    return MidOfRuns(*this, from, count);
 }
 
 QStringView LogText::Run(qsizetype from) const
