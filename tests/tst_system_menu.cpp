@@ -209,11 +209,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), exit);
         QWidget elsewhere;
         if (afterAboutBox) {
-            QTimer::singleShot(0, [] {
-                if (QWidget* box = QApplication::activeModalWidget())
-                    QTest::keyClick(box, Qt::Key_Escape);
-            });
-            h.dlg().OnSysCommand(IDM_ABOUTBOX, 0);
+            WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); });
             QVERIFY(!QApplication::activeModalWidget());
             QCOMPARE(h.dlg().focusWidget(), exit);
             elsewhere.show();
