@@ -238,7 +238,7 @@ std::size_t LogPane::LineOf(qsizetype position)
     while (m_edit.isActive() && !m_editJoined && m_editLines.back() <= position)
         LayOutEditTo(m_editFirstLine + m_editLines.size());
     std::size_t low = 0;
-    std::size_t high = LineCount();
+    std::size_t high = m_edit.isActive() && !m_editJoined ? m_editFirstLine + m_editLines.size() : LineCount();
     while (high - low > 1) {
         const std::size_t middle = low + (high - low) / 2;
         if (LineStart(middle) <= position)
