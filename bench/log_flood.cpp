@@ -1,7 +1,7 @@
 // Floods the running console through a pseudo-terminal and reports how fast
 // it takes the bytes in and shows them, what it costs, the longest time the
-// event loop was kept from running, and how long a press of 急停 takes to
-// reach the line in the middle of the flood. After the flood it types one
+// event loop was kept from running, and how long a press of 急停 (every
+// 50 ms during the flood) takes to reach the line. After the flood it types one
 // key into the log pane, lets the next reply bring the log back, presses 清空
 // and reports the memory at each step.
 //
@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -227,14 +228,21 @@ int main(int argc, char** argv)
     clock.start();
     ticker.start(5);
     // The writer notes when each slice of the flood has been taken (the pty
-    // holds only a few KiB), and presses 急停 after each slice.
+    // holds only a few KiB); the presser presses 急停 every 50 ms meanwhile.
     std::vector<qint64> sliceDoneNs;
-    std::atomic<std::size_t> estopPresses{0};
+    std::vector<qint64> estopPressedNs;
     std::atomic<bool> allWritten{false};
     LineWatcher estopWatcher(master, protocol::EncodeFrame(protocol::kCommandHeader, 1, protocol::CMD_ESTOP, {}),
                              clock);
-    std::thread writer([&] {
+    std::thread presser([&] {
         QAbstractButton* estop = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_ESTOP));
+        while (!allWritten) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            estopPressedNs.push_back(clock.nsecsElapsed());
+            QMetaObject::invokeMethod(estop, "click", Qt::QueuedConnection);
+        }
+    });
+    std::thread writer([&] {
         std::size_t done = 0;
         while (done < stream.size()) {
             const std::size_t sliceEnd = std::min(stream.size(), (done / kSlice + 1) * kSlice);
@@ -242,11 +250,8 @@ int main(int argc, char** argv)
             if (n <= 0)
                 continue;
             done += std::size_t(n);
-            if (done % kSlice == 0) {
+            if (done % kSlice == 0)
                 sliceDoneNs.push_back(clock.nsecsElapsed());
-                QMetaObject::invokeMethod(estop, "click", Qt::QueuedConnection);
-                ++estopPresses;
-            }
         }
         allWritten = true;
     });
@@ -257,7 +262,7 @@ int main(int argc, char** argv)
     RunUntil([&] {
         return opening->text() == QString::number(kLastOpening)
                && (logForm != QLatin1String("hex") || dlg.logText().size() == expectedHexLog)
-               && allWritten && estopWatcher.seenNs().size() == estopPresses;
+               && allWritten;
     });
     // Shown: the pane lays out and paints the whole log's end state.
     pane->repaint();
@@ -265,6 +270,8 @@ int main(int argc, char** argv)
     const double cpu = CpuSeconds() - cpuBefore;
     ticker.stop();
     writer.join();
+    presser.join();
+    RunUntil([&] { return estopWatcher.seenNs().size() == estopPressedNs.size(); });
 
     double firstSlice = 0;
     double lastSlice = 0;
@@ -280,12 +287,12 @@ int main(int argc, char** argv)
     const std::vector<qint64> estopSeenNs = estopWatcher.seenNs();
     double estopWorst = 0;
     double estopSum = 0;
-    for (std::size_t i = 0; i < sliceDoneNs.size(); ++i) {
-        const double ms = (estopSeenNs[i] - sliceDoneNs[i]) / 1e6;
+    for (std::size_t i = 0; i < estopPressedNs.size(); ++i) {
+        const double ms = (estopSeenNs[i] - estopPressedNs[i]) / 1e6;
         estopWorst = std::max(estopWorst, ms);
         estopSum += ms;
     }
-    const double estopMean = sliceDoneNs.empty() ? 0 : estopSum / double(sliceDoneNs.size());
+    const double estopMean = estopPressedNs.empty() ? 0 : estopSum / double(estopPressedNs.size());
     const qsizetype logChars = dlg.logText().size();
     const qsizetype logLines = pane->lineCount();
     const double peakRss = PeakRssMiB();
