@@ -97,6 +97,16 @@ QString LinkPath(const QString& name)
     return QString::fromStdString(serial::PublishedPortsFolder()) + QLatin1Char('/') + name;
 }
 
+// A traffic capture in `dir` holding `text`; its path.
+QString WriteCapture(const QTemporaryDir& dir, const char* text)
+{
+    const QString path = dir.filePath(QStringLiteral("capture-traffic.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != qint64(qstrlen(text)))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 // Starts varnex-sim; fails the test at once when it does not start.
 std::unique_ptr<QProcess> StartSim(const QStringList& arguments)
 {
@@ -190,18 +200,14 @@ private slots:
     void replayPlaysTheReceivedBytesWithTheirTiming()
     {
         QTemporaryDir dir;
-        const QString capture = dir.filePath(QStringLiteral("capture-traffic.txt"));
-        QFile file(capture);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
-                   "2026-12-16T10:11:12.010 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
-                   "not a capture line\n"
-                   "2026-12-16T10:11:12.300 RX EE 16 01\n"
-                   "2026-12-16T10:11:12.305 TX EB 90 01 01 14 16\n"
-                   "2026-12-16T10:11:12.310 RX 07 14 F4 01 00 08 B8 0B DC\n"
-                   "2026-12-16T10:11:12.700 RX 41 42\n"
-                   "\n");
-        file.close();
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.010 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
+                                                  "not a capture line\n"
+                                                  "2026-12-16T10:11:12.300 RX EE 16 01\n"
+                                                  "2026-12-16T10:11:12.305 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.310 RX 07 14 F4 01 00 08 B8 0B DC\n"
+                                                  "2026-12-16T10:11:12.700 RX 41 42\n"
+                                                  "\n");
         SimProcess sim(QStringLiteral("SIMREPLAY"), {QStringLiteral("--replay"), capture});
 
         PortReader port(sim.linkPath());
@@ -238,14 +244,10 @@ private slots:
     void replayDrivesTheConsolesFields()
     {
         QTemporaryDir dir;
-        const QString capture = dir.filePath(QStringLiteral("grab-traffic.txt"));
-        QFile file(capture);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
-                   "2026-12-16T10:11:12.004 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
-                   "2026-12-16T10:11:12.200 TX EB 90 01 01 14 16\n"
-                   "2026-12-16T10:11:12.204 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
-        file.close();
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.004 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
+                                                  "2026-12-16T10:11:12.200 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.204 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
         SimProcess sim(QStringLiteral("SIMREPLAYUI"), {QStringLiteral("--replay"), capture});
         ConsoleHarness h;
         h.SetText(IDC_PORT, sim.linkPath());
