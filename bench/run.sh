@@ -14,3 +14,5 @@ for bytes in 1000000 10000000; do
   done
 done
 "$bench" --bytes 2097152 --log text --pattern blanks
+# The trend's memory and redraw cost after a simulated week of polling.
+"$root/build/bench/varnex-bench-trend-long-run"

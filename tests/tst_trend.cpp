@@ -294,11 +294,15 @@ private slots:
         QVERIFY2(window.countsText().contains(QStringLiteral("发送 0 字节")), qPrintable(window.countsText()));
     }
 
-    void hoverShowsTheValuesUnderTheMouse()
+    void hoverShowsTheValuesUnderTheMouseWhileTheConsoleRunsModally()
     {
         TrendFixture f;
         f.OpenAndAddress();
+        // As its modal run shows it: input to any window not its own is held.
+        f.console().dlg().setWindowModality(Qt::ApplicationModal);
+        f.console().dlg().show();
         TrendWindow& window = OpenWindow(f);
+        window.move(f.console().dlg().frameGeometry().bottomLeft() + QPoint(0, 10));  // not under the console
         window.SetSpan(10);
         f.console().Receive(StatusReply(1, 432, 1234, 2000));
         window.Redraw();

@@ -22,7 +22,11 @@ TrendAttachment::TrendAttachment(CMainDlg& dlg, MessagePresenter* presenter, Rec
     connect(&dlg, &CMainDlg::PortOpened, this, [this] { m_data.counts.Reset(); });
 }
 
-TrendAttachment::~TrendAttachment() = default;
+// The window reads this attachment's data: it goes with it.
+TrendAttachment::~TrendAttachment()
+{
+    delete m_window;
+}
 
 void TrendAttachment::AddMenuEntries()
 {
@@ -46,10 +50,15 @@ void TrendAttachment::OnSysCommand(unsigned nID)
     }
 }
 
+TrendWindow* TrendAttachment::window() const
+{
+    return m_window;
+}
+
 void TrendAttachment::OpenTrendWindow()
 {
     if (!m_window)
-        m_window = std::make_unique<TrendWindow>(m_data);
+        m_window = new TrendWindow(m_data, &m_dlg);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -8,6 +8,7 @@
 #include "TrendData.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -36,7 +37,7 @@ public:
     TrendData& data() { return m_data; }
     RecordingControl& recording() { return m_recording; }
     // The trend window, once opened.
-    TrendWindow* window() const { return m_window.get(); }
+    TrendWindow* window() const;
 
 private:
     void AddMenuEntries();
@@ -51,5 +52,7 @@ private:
     std::unique_ptr<MessagePresenter> m_ownPresenter;
     TrendData m_data;
     RecordingControl m_recording;
-    std::unique_ptr<TrendWindow> m_window;
+    // A window of the console's own: the console runs modally, and would
+    // otherwise keep every input from it.
+    QPointer<TrendWindow> m_window;
 };

@@ -63,6 +63,27 @@ struct ValueRange {
     bool empty() const { return low > high; }
 };
 
+// The step of 1, 2 or 5 times a power of ten nearest above `rough`.
+double NiceStep(double rough)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= rough)
+            return factor * power;
+    }
+    return 10 * power;
+}
+
+// A range from `low` to `high` widened to whole steps of about an eighth.
+void SetNiceRange(QValueAxis* axis, double low, double high)
+{
+    const double step = NiceStep((high - low) / 8);
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    axis->setRange(low, high);
+    axis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
+}
+
 }  // namespace
 
 TrendWindow::TrendWindow(TrendData& data, QWidget* parent) : QWidget(parent, Qt::Window), m_data(data)
@@ -91,10 +112,15 @@ void TrendWindow::BuildChart()
 
     m_timeAxis = new QValueAxis;
     m_timeAxis->setTitleText(QStringLiteral("时间（秒）"));
+    // Ticks at round seconds that stay put while the plot moves on.
+    m_timeAxis->setTickType(QValueAxis::TicksDynamic);
+    m_timeAxis->setTickAnchor(0);
     m_openingAxis = new QValueAxis;
     m_openingAxis->setTitleText(QStringLiteral("开口"));
+    m_openingAxis->setLabelFormat(QStringLiteral("%.0f"));
     m_strainAxis = new QValueAxis;
     m_strainAxis->setTitleText(QStringLiteral("应变"));
+    m_strainAxis->setLabelFormat(QStringLiteral("%.0f"));
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_openingAxis, Qt::AlignLeft);
     m_chart->addAxis(m_strainAxis, Qt::AlignRight);
@@ -199,10 +225,15 @@ void TrendWindow::ScheduleNext(qint64 costNs)
 void TrendWindow::DrawPlot()
 {
     const TrendHistory& history = m_data.history;
-    const double end = m_data.Now();
-    double start = end - m_span;
-    if (m_span == 0)
+    // A span that reaches back before the first data shows its beginning,
+    // filling from the left.
+    const double origin = history.empty() ? 0 : std::min(0.0, history.FirstTime());
+    double start = std::max(m_data.Now() - m_span, origin);
+    double end = start + m_span;
+    if (m_span == 0) {
+        end = m_data.Now();
         start = history.empty() ? 0 : std::min(history.FirstTime(), end - 1);
+    }
     const int columns = std::max(1, static_cast<int>(m_chart->plotArea().width()));
     const TrendHistory::ChannelPoints points = history.Plot(start, end, columns);
     for (int c = 0; c < kChannelCount; ++c)
@@ -222,18 +253,18 @@ void TrendWindow::DrawPlot()
         opening.Take(1000);
     }
     const double margin = std::max(10.0, (opening.high - opening.low) * 0.05);
-    m_openingAxis->setRange(opening.low - margin, opening.high + margin);
-    m_openingAxis->applyNiceNumbers();
+    SetNiceRange(m_openingAxis, opening.low - margin, opening.high + margin);
 
     ValueRange strain;
     strain.Take(0);
     strain.Take(100);
     strain.Take(points[kStrain]);
     strain.Take(points[kStrainThreshold]);
-    m_strainAxis->setRange(0, strain.high * 1.05);
-    m_strainAxis->applyNiceNumbers();
+    SetNiceRange(m_strainAxis, 0, strain.high * 1.05);
 
-    m_timeAxis->setLabelFormat(end - start > 60 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+    const double tick = NiceStep((end - start) / 6);
+    m_timeAxis->setTickInterval(tick);
+    m_timeAxis->setLabelFormat(tick < 1 ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
     m_timeAxis->setRange(start, end);
 }
 
