@@ -459,6 +459,29 @@ private slots:
                  qPrintable(ctl.err()));
     }
 
+    // The simulator's port is listed as the console lists it, and a port
+    // named on its own is then used without --port when it is the only one.
+    void portsListsTheSimulator()
+    {
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl({"ports", "--format", "json"});
+        QCOMPARE(ctl.Finish(), 0);
+        QJsonObject simulated;
+        const QList<QByteArray> lines = ctl.Lines();
+        for (const QByteArray& line : lines) {
+            const QJsonObject port = JsonLine(line);
+            if (port.value("name").toString() == kSimPort)
+                simulated = port;
+        }
+        QCOMPARE(simulated.value("device").toString(), sim.linkPath());
+        QCOMPARE(simulated.value("simulator").toString(), QStringLiteral("yes"));
+        if (lines.size() != 1)
+            QSKIP("other serial ports are listed here, so none is picked on its own");
+        Ctl status({"status"});
+        QCOMPARE(status.Finish(), 0);
+        QVERIFY2(status.err().contains(QStringLiteral("using port %1").arg(kSimPort)), qPrintable(status.err()));
+    }
+
     void portThatCannotBeOpenedEndsWith1_data()
     {
         QTest::addColumn<QString>("port");

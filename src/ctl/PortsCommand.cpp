@@ -1,4 +1,5 @@
-// ports: the ports the console would list, one a line.
+// ports: the ports the console would list, one a line, with what is known
+// of each.
 
 #include "ExitCode.h"
 #include "PortDiscovery.h"
@@ -6,12 +7,28 @@
 
 namespace ctl {
 
+namespace {
+
+FieldValue Known(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return text.toStdString();
+}
+
+}  // namespace
+
 int RunPorts(const CtlRequest&, RecordWriter& out)
 {
     for (const serial::PortEntry& port : serial::DiscoverPorts()) {
         out.Write({
             {"name", port.name.toStdString(), false},
             {"device", port.location.toStdString(), false},
+            {"by_id", Known(port.byIdPath)},
+            {"manufacturer", Known(port.manufacturer)},
+            {"product", Known(port.description)},
+            {"serial_number", Known(port.serialNumber)},
+            {"simulator", port.published ? FieldValue{std::string("yes")} : FieldValue{}},
         });
     }
     return kExitDone;
