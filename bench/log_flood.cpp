@@ -16,6 +16,7 @@
 #include "FrameCodec.h"
 #include "LogPane.h"
 #include "Protocol.h"
+#include "RawPty.h"
 #include "VarnexDlg.h"
 
 #include <QAbstractButton>
@@ -34,9 +35,7 @@
 #include <fstream>
 #include <mutex>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -181,22 +180,14 @@ int main(int argc, char** argv)
     const QString logForm = parser.value("log");
     const bool blanks = parser.value("pattern") == QLatin1String("blanks");
 
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return 1;
-    }
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+    const serial::RawPty pty = serial::OpenRawPty();
+    const int master = pty.master;
+    const int slave = pty.slave;
 
     SilentPresenter presenter;
     CMainDlg dlg(nullptr, &presenter);
     dlg.show();
-    dlg.SetDlgItemText(IDC_PORT, QString::fromLocal8Bit(name));
+    dlg.SetDlgItemText(IDC_PORT, QString::fromStdString(pty.slavePath));
     Click(dlg, IDC_OPEN_PORT);
     Click(dlg, IDC_READ_OPENING);  // replies from board 1 are taken from now on
     if (logForm != QLatin1String("off"))

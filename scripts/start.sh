@@ -32,10 +32,17 @@ flock 9
 # from this machine through VNC with a password made for this run. The X
 # server and the VNC server each pick a free display and port themselves.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$private/display" >/dev/null 2>&1 &
+  # The X server admits only clients that show a cookie made for this run,
+  # so that other users on this machine cannot reach the display directly.
+  # The cookie goes to xauth on its input, never on a command line.
+  cookie=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  export XAUTHORITY="$private/Xauthority"
+  echo "add :0 . $cookie" | xauth -q -f "$XAUTHORITY" source -
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x800x24 -nolisten tcp 3>"$private/display" >/dev/null 2>&1 &
   pids+=($!)
   wait_for test -s "$private/display" || { echo "The virtual display did not start." >&2; exit 1; }
   export DISPLAY=":$(cat "$private/display")"
+  echo "add $DISPLAY . $cookie" | xauth -q -f "$XAUTHORITY" source -
 
   password=""
   while [ ${#password} -lt 8 ]; do

@@ -1,27 +1,22 @@
 #include "PtyPort.h"
 
 #include "PublishedPorts.h"
+#include "RawPty.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 
 PtyPort::PtyPort(const std::string& name)
 {
-    char path[256] = {};
-    if (::openpty(&m_master, &m_slave, path, nullptr, nullptr) != 0)
-        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
-    termios raw{};
-    ::tcgetattr(m_slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_slave, TCSANOW, &raw);
+    const serial::RawPty pty = serial::OpenRawPty();
+    m_master = pty.master;
+    m_slave = pty.slave;
+    m_devicePath = pty.slavePath;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_devicePath = path;
 
     std::string error;
     if (!m_publication.Publish(name, m_devicePath, &error)) {

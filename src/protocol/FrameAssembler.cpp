@@ -1,5 +1,7 @@
 #include "FrameAssembler.h"
 
+#include "FrameCodec.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -21,9 +23,7 @@ void FrameAssembler::Reset()
 
 bool FrameAssembler::ChecksumMatches(std::uint8_t checksum)
 {
-    m_rxSum = 0;
-    for (std::uint32_t i = 2; i + 1 < m_rxLen; ++i)
-        m_rxSum = static_cast<std::uint8_t>(m_rxSum + m_rxBuf[i]);
+    m_rxSum = FrameChecksum(m_rxBuf, m_rxLen);
     return checksum == m_rxSum;
 }
 

@@ -120,11 +120,12 @@ void CMSComm::ApplySettings()
         throw Refused(m_port.errorString());
 }
 
+// Input is always handed over as bytes, which is what binary mode (1) asks
+// for; text mode (0) is taken too and hands over the same bytes.
 void CMSComm::SetInputMode(int mode)
 {
     if (mode != 0 && mode != 1)
         throw Refused(kInvalidValue);
-    m_inputMode = mode;
 }
 
 void CMSComm::SetRThreshold(int threshold)

@@ -75,7 +75,6 @@ private:
     QString m_target;  // the real device path behind m_device, once opened
     QString m_settingsText = QStringLiteral("9600,n,8,1");
     serial::LineSettings m_settings;
-    int m_inputMode = 0;
     int m_rThreshold = 0;
     int m_inputLen = 0;
     int m_commEvent = 0;

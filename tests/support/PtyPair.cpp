@@ -1,31 +1,27 @@
 #include "PtyPair.h"
 
+#include "RawPty.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 PtyPair::PtyPair()
 {
-    char name[256] = {};
-    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("openpty failed");
-    termios raw{};
-    ::tcgetattr(m_slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(m_slave, TCSANOW, &raw);
+    const serial::RawPty pty = serial::OpenRawPty();
+    m_master = pty.master;
+    m_slave = pty.slave;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     // Programs the test starts must not hold the device open behind its back.
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
     ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
-    m_slavePath = QString::fromLocal8Bit(name);
+    m_slavePath = QString::fromStdString(pty.slavePath);
 }
 
 PtyPair::~PtyPair()

@@ -1,0 +1,25 @@
+#include "RawPty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <pty.h>
+#include <stdexcept>
+#include <termios.h>
+
+namespace serial {
+
+RawPty OpenRawPty()
+{
+    RawPty pty;
+    char path[256] = {};
+    if (::openpty(&pty.master, &pty.slave, path, nullptr, nullptr) != 0)
+        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+    termios raw{};
+    ::tcgetattr(pty.slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(pty.slave, TCSANOW, &raw);
+    pty.slavePath = path;
+    return pty;
+}
+
+}  // namespace serial
