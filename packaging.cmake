@@ -17,7 +17,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Varnex developers <dev@varnex.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Operator console for an electric robot gripper on a serial line")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Sends the gripper controller board its commands (open, grab, limits, emergency stop, status polling) and shows its replies. Includes varnex-sim, a simulated gripper board on a pseudo-terminal.")
+    "Sends the gripper controller board its commands (open, grab, limits, emergency stop, status polling) and shows its replies. Includes varnexctl, which drives the board from scripts and test benches, and varnex-sim, a simulated gripper board on a pseudo-terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

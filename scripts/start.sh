@@ -37,6 +37,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # The cookie goes to xauth on its input, never on a command line.
   cookie=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
   export XAUTHORITY="$private/Xauthority"
+  : >"$XAUTHORITY"
   echo "add :0 . $cookie" | xauth -q -f "$XAUTHORITY" source -
   Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x800x24 -nolisten tcp 3>"$private/display" >/dev/null 2>&1 &
   pids+=($!)

@@ -179,7 +179,8 @@ private slots:
             h.Click(IDC_READ_OPENING);
             // The board has answered; a good answer shows soon after.
             QTRY_COMPARE_WITH_TIMEOUT(sim.output().count(QStringLiteral("READ LIMITS")), i + 1, 5000);
-            QTest::qWaitFor([&] { return !h.Text(IDC_OPEN_MAX).isEmpty(); }, 150);
+            // A spoiled answer never shows: what the fields hold is checked below either way.
+            static_cast<void>(QTest::qWaitFor([&] { return !h.Text(IDC_OPEN_MAX).isEmpty(); }, 150));
             const QStringList fields{h.Text(IDC_OPEN_MAX), h.Text(IDC_OPEN_MIN)};
             if (fields == QStringList{"900", "-100"})
                 ++shown;

@@ -7,6 +7,7 @@
 #include "Protocol.h"
 #include "Session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ctl {
@@ -19,9 +20,11 @@ int RunSend(Session& session)
         std::fprintf(stderr, "varnexctl: warning: LEN %u does not count the %zu bytes after it; sent as given\n",
                      unsigned{body[1]}, body.size() - 2);
 
-    std::vector<std::uint8_t> frame{protocol::kCommandHeader.first, protocol::kCommandHeader.second};
-    frame.insert(frame.end(), body.begin(), body.end());
-    frame.push_back(0);
+    // Header, the body as given, and room for the checksum.
+    std::vector<std::uint8_t> frame(2 + body.size() + 1);
+    frame[0] = protocol::kCommandHeader.first;
+    frame[1] = protocol::kCommandHeader.second;
+    std::copy(body.begin(), body.end(), frame.begin() + 2);
     protocol::SealFrame(frame.data(), frame.size());
     session.line.Send(frame);
 

@@ -12,7 +12,7 @@ std::string FormatTime(OutputFormat format, std::chrono::system_clock::time_poin
     const int millis = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()
                                         % 1000);
     std::tm parts{};
-    char text[40];
+    char text[64];
     if (format == OutputFormat::Text) {
         ::localtime_r(&seconds, &parts);
         std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
