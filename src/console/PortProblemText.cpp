@@ -4,16 +4,9 @@
 
 using Kind = serial::PortProblem::Kind;
 
-QString DeviceAndReason(const serial::PortProblem& problem)
-{
-    if (problem.reason.isEmpty())
-        return problem.device;
-    return QStringLiteral("%1: %2").arg(problem.device, problem.reason);
-}
-
 QString PortProblemText(const serial::PortProblem& problem)
 {
-    const QString head = DeviceAndReason(problem);
+    const QString head = problem.DeviceAndReason();
     switch (problem.kind) {
     case Kind::Gone:
     case Kind::Lost:

@@ -12,6 +12,3 @@ QString PortProblemText(const serial::PortProblem& problem);
 // The text of the stop box for any refusal of the serial control.
 QString CommErrorText(const serial::CommError& error);
 
-// The device and, where it says something true, the system's reason:
-// "/dev/ttyUSB0: Permission denied".
-QString DeviceAndReason(const serial::PortProblem& problem);

@@ -98,7 +98,7 @@ void CMainDlg::OnPortLost()
         setWindowTitle(QStringLiteral("%1 - 串口 %2 已断开，等待重新连接").arg(m_title, port.name));
     }
     const QString lost = QStringLiteral("串口连接已断开：%1\n\n串口设备已不在了（USB 转串口适配器已拔出，或串口的另一端已关闭）。")
-                             .arg(DeviceAndReason(m_comm.GetLostProblem()));
+                             .arg(m_comm.GetLostProblem().DeviceAndReason());
     const QString next = known ? QStringLiteral("同一设备重新接上后，串口会自动重新打开，原先打开的周期状态随之恢复；"
                                                 "不再等待时请按“关闭串口”。")
                                : QStringLiteral("周期状态已停止。请检查串口线或 USB 转串口适配器，"

@@ -8,8 +8,7 @@ using Kind = serial::PortProblem::Kind;
 
 QString PortProblemWords(const serial::PortProblem& problem)
 {
-    const QString head =
-        problem.reason.isEmpty() ? problem.device : QStringLiteral("%1: %2").arg(problem.device, problem.reason);
+    const QString head = problem.DeviceAndReason();
     switch (problem.kind) {
     case Kind::Missing:
         return head + QStringLiteral(" (no such port; varnexctl ports lists the ports there are)");

@@ -23,6 +23,13 @@ struct PortProblem {
     QString reason;  // the system's words; empty where they would mislead
     QString group;   // the device's group (NoPermission, NotAccessible)
     QString target;  // the real device path behind `device`
+
+    // The device, and the system's reason after it when there is one: the
+    // head of every wording of the problem.
+    QString DeviceAndReason() const
+    {
+        return reason.isEmpty() ? device : QStringLiteral("%1: %2").arg(device, reason);
+    }
 };
 
 }  // namespace serial
