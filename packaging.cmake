@@ -3,7 +3,7 @@
 include(GNUInstallDirs)
 
 install(TARGETS varnex varnex-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/varnex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+varnex_install_man(varnex ${CMAKE_CURRENT_SOURCE_DIR}/docs/varnex.1)
 varnex_help2man(varnex-sim "simulated gripper controller boards on a pseudo-terminal")
 install(FILES docs/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/varnex)
 install(FILES src/res/varnex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -24,5 +24,5 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6charts6 (>= 6.4), libudev1, qt6-qpa-plugins, libc6, libstdc++6, fonts-arphic-uming")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, bash-completion")
 include(CPack)

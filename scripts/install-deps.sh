@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libudev-dev
   qt6-qpa-plugins
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
-  xvfb xauth xdotool imagemagick x11vnc
+  xvfb xauth xdotool imagemagick x11vnc openbox
   umockdev libumockdev-dev help2man
   python3-serial
   desktop-file-utils dpkg-dev
@@ -25,7 +25,7 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "Installing Debian packages (this takes a few minutes): ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive

@@ -3,7 +3,7 @@
 # gripper board. Stopping the console stops the simulator too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" varnex varnex-sim
 
 sim="$root/build/sim/varnex-sim"
 console="$root/build/src/app/varnex"
@@ -16,6 +16,16 @@ cleanup() {
   rm -rf "$private"
 }
 trap cleanup EXIT INT TERM
+
+# Programs keep their runtime files in XDG_RUNTIME_DIR, which a login session
+# sets; without one (a bare ssh or container shell), the console and the
+# simulator share a private folder of this user's.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  [ -O "$XDG_RUNTIME_DIR" ] || { echo "$XDG_RUNTIME_DIR belongs to another user." >&2; exit 1; }
+  chmod 0700 "$XDG_RUNTIME_DIR"
+fi
 
 # Waits up to five seconds for a command to succeed.
 wait_for() {
@@ -44,6 +54,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   wait_for test -s "$private/display" || { echo "The virtual display did not start." >&2; exit 1; }
   export DISPLAY=":$(cat "$private/display")"
   echo "add $DISPLAY . $cookie" | xauth -q -f "$XAUTHORITY" source -
+  # A small window manager, so that windows have title bars (where the
+  # console shows a lost port or a silent board) and can be moved.
+  openbox >/dev/null 2>&1 &
+  pids+=($!)
 
   password=""
   while [ ${#password} -lt 8 ]; do
@@ -89,5 +103,6 @@ The simulated gripper board is on port $port_name (in the port list).
 Try: 打开串口, then 打开周期状态, then 抓取, and watch the opening fall and the
 strain rise. Press 显示打开 to see the bytes received in the log pane.
 The board's state changes are printed here.
+To stop, press 软件推出 in the console, or Ctrl+C here.
 MSG
 "$console"
