@@ -1,8 +1,9 @@
 #include "SimOptions.h"
 
+#include "PublishedPorts.h"
+
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -16,29 +17,33 @@ bool ParseInt(const char* text, int low, int high, int* value)
     return true;
 }
 
-bool ParseBoards(const std::string& list, std::vector<int>* boards)
+// Addresses separated by commas, each one once: an empty item ("1,", "1,,2")
+// or a repeated address (which would answer every request twice) is refused.
+bool ParseBoards(const std::string& list, std::vector<int>* boards, std::string* error)
 {
     boards->clear();
-    std::stringstream in(list);
-    std::string item;
-    while (std::getline(in, item, ',')) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int address = 0;
-        if (!ParseInt(item.c_str(), 1, 254, &address))
+        if (item.empty()) {
+            *error = "--boards has an empty address in \"" + list + "\"";
             return false;
+        }
+        if (!ParseInt(item.c_str(), 1, 254, &address)) {
+            *error = "--boards takes addresses 1..254 separated by commas";
+            return false;
+        }
+        if (std::find(boards->begin(), boards->end(), address) != boards->end()) {
+            *error = "--boards names board " + std::to_string(address) + " twice";
+            return false;
+        }
         boards->push_back(address);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
     }
-    return !boards->empty();
-}
-
-bool IsPlainName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (char c : name) {
-        if (c == '/' || static_cast<unsigned char>(c) < 0x21)
-            return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -49,9 +54,10 @@ const char* SimUsage()
            "Plays gripper controller boards on a pseudo-terminal and publishes it as a serial port.\n"
            "Each request is answered as soon as it is read. A command whose payload does not fit\n"
            "its code is ignored, as a board ignores it.\n"
-           "  --boards A,B,...          board addresses, 1..254 (default 1)\n"
-           "  --name NAME               published port name (default SIM1); refused while a\n"
-           "                            running simulator publishes that name\n"
+           "  --boards A,B,...          board addresses, 1..254, each once (default 1)\n"
+           "  --name NAME               published port name (default SIM1): letters, digits,\n"
+           "                            '-', '_' and '.'; refused while a running simulator\n"
+           "                            publishes that name\n"
            "  --no-object               no object between the jaws: a grab closes to the MIN\n"
            "                            limit and the strain stays at zero\n"
            "  --bad-checksum-every N    corrupt the checksum of every Nth reply\n"
@@ -96,16 +102,14 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
         } else if (arg == "--boards") {
             if (!needsValue("a list of addresses"))
                 return false;
-            if (!ParseBoards(value, &options->boards)) {
-                *error = "--boards takes addresses 1..254 separated by commas";
+            if (!ParseBoards(value, &options->boards, error))
                 return false;
-            }
             ++i;
         } else if (arg == "--name") {
             if (!needsValue("a name"))
                 return false;
-            if (!IsPlainName(value)) {
-                *error = "--name takes a plain name without '/' or blanks";
+            if (!serial::IsPublishableName(value)) {
+                *error = "--name takes letters, digits, '-', '_' and '.' (not \".\" or \"..\")";
                 return false;
             }
             options->name = value;

@@ -506,7 +506,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(watch.Lines().size() >= 1, 5000);
         Ctl second({"status", "--port", kSimPort});
         QCOMPARE(second.Finish(), 1);
-        QVERIFY2(second.err().contains(QStringLiteral("busy")), qPrintable(second.err()));
+        QVERIFY2(second.err().contains(QStringLiteral("held by varnexctl (pid ")), qPrintable(second.err()));
         watch.Interrupt();
         QCOMPARE(watch.Finish(), 0);
     }

@@ -6,9 +6,11 @@
 #include "ControlIds.h"
 #include "DevicePath.h"
 #include "PortDiscovery.h"
+#include "PublishedPorts.h"
 #include "SimProcess.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +45,23 @@ void OpenListed(ConsoleHarness& h, const QString& name)
     h.Click(IDC_OPEN_PORT);
     QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
 }
+
+// A link made by hand in the published-ports folder, removed with the
+// object.
+class HandMadeLink {
+public:
+    HandMadeLink(const QString& name, const QString& target)
+        : m_path(QString::fromStdString(serial::PublishedPortsFolder()) + QLatin1Char('/') + name)
+    {
+        std::string error;
+        if (!serial::EnsurePublishedPortsFolder(&error) || !QFile::link(target, m_path))
+            qFatal("cannot make the link %s", qPrintable(m_path));
+    }
+    ~HandMadeLink() { QFile::remove(m_path); }
+
+private:
+    QString m_path;
+};
 
 }  // namespace
 
@@ -143,6 +162,76 @@ private slots:
         QCOMPARE(h.dlg().windowTitle(), title);
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
         QCOMPARE(h.boxes().shown.size(), 1);
+    }
+
+    // A link made by hand under the awaited name is not the simulator that
+    // went away: it may lead to another board's port, and nothing is sent
+    // there. The simulator itself is still awaited.
+    void handMadeLinkUnderTheAwaitedNameIsNotReopened()
+    {
+        auto sim = std::make_unique<SimProcess>(QStringLiteral("SIMLOOK"));
+        ConsoleHarness h;
+        OpenListed(h, QStringLiteral("SIMLOOK"));
+        h.Click(IDC_POLL);
+        sim.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
+        const QString waiting = h.dlg().windowTitle();
+        QVERIFY(waiting.contains(QStringLiteral("已断开")));
+
+        PtyPair otherBoard;
+        {
+            HandMadeLink link(QStringLiteral("SIMLOOK"), otherBoard.slavePath());
+            QTRY_VERIFY_WITH_TIMEOUT((DropDown(h), Listed(h, QStringLiteral("SIMLOOK"))), 5000);
+            QTest::qWait(2500);  // the awaited port is looked for every second
+            QVERIFY(!h.dlg().comm().GetPortOpen());
+            QCOMPARE(otherBoard.Drain(), QByteArray());
+            QCOMPARE(h.dlg().windowTitle(), waiting);
+        }
+
+        sim = std::make_unique<SimProcess>(QStringLiteral("SIMLOOK"));
+        QTRY_VERIFY_WITH_TIMEOUT(h.dlg().comm().GetPortOpen(), 5000);
+        QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
+        QCOMPARE(h.boxes().shown.size(), 1);
+    }
+
+    // A port opened through a link made by hand cannot be known again when
+    // it comes back: it is not awaited, and the operator is told to reopen it.
+    void portOpenedThroughAHandMadeLinkIsNotAwaited()
+    {
+        auto board = std::make_unique<PtyPair>();
+        HandMadeLink link(QStringLiteral("HANDMADE"), board->slavePath());
+        ConsoleHarness h;
+        OpenListed(h, QStringLiteral("HANDMADE"));
+        const QString title = h.dlg().windowTitle();
+        board.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
+        const QString said = h.boxes().shown[0].text;
+        QVERIFY2(said.contains(QStringLiteral("再重新打开串口")), qPrintable(said));
+        QCOMPARE(h.dlg().windowTitle(), title);
+    }
+
+    // Only names of letters, digits, '-', '_' and '.' are listed: a link
+    // with any other name is ignored, never shown as it is.
+    void badlyNamedLinkInTheFolderIsNotListed()
+    {
+        PtyPair device;
+        const QStringList badNames = {QStringLiteral("SIM BAD"), QStringLiteral("SIM\x1b[2J"),
+                                      QStringLiteral("SIM\nBAD"), QStringLiteral("端口")};
+        std::vector<std::unique_ptr<HandMadeLink>> links;
+        for (const QString& name : badNames)
+            links.push_back(std::make_unique<HandMadeLink>(name, device.slavePath()));
+        HandMadeLink good(QStringLiteral("GOOD.link-1_a"), device.slavePath());
+
+        QStringList discovered;
+        for (const serial::PortEntry& port : serial::DiscoverPortsWithHeld())
+            discovered << port.name;
+        QVERIFY2(discovered.contains(QStringLiteral("GOOD.link-1_a")), qPrintable(discovered.join(' ')));
+        ConsoleHarness h;
+        QVERIFY(Listed(h, QStringLiteral("GOOD.link-1_a")));
+        for (const QString& name : badNames) {
+            QVERIFY2(!discovered.contains(name), qPrintable(name));
+            QVERIFY2(!Listed(h, name), qPrintable(name));
+        }
     }
 
     void portClosedWhileGoneIsNotReopened()

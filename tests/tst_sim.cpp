@@ -7,6 +7,7 @@
 #include "CommandListener.h"
 #include "FrameCodec.h"
 #include "ResponseDecoder.h"
+#include "SimOptions.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QTest>
@@ -63,6 +64,23 @@ BoardLine::Outcome Hear(CommandListener& listener, BoardLine& line, const std::v
         all.notes.insert(all.notes.end(), one.notes.begin(), one.notes.end());
     }
     return all;
+}
+
+// The simulator's command line `arguments` (after the program's name) read
+// into `options`; the error when it is refused.
+std::optional<std::string> ParseArguments(const QStringList& arguments, SimOptions* options)
+{
+    std::vector<QByteArray> words{"varnex-sim"};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    std::string error;
+    bool help = false;
+    if (ParseSimOptions(int(argv.size()), argv.data(), options, &error, &help))
+        return std::nullopt;
+    return error;
 }
 
 void Run(BoardModel& board, double seconds)
@@ -158,6 +176,77 @@ private slots:
         QCOMPARE(board.opening(), 0);
         QCOMPARE(board.strain(), 0);
         QVERIFY(board.strain() < board.strainThreshold());
+    }
+
+    // Each board once: a repeated one would answer every request twice.
+    void boardListIsReadByTheRule_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QList<int>>("boards");  // empty: refused
+        QTest::addColumn<QString>("error");
+        QTest::newRow("one") << "1" << QList<int>{1} << QString();
+        QTest::newRow("two") << "1,2" << QList<int>{1, 2} << QString();
+        QTest::newRow("the highest") << "254,7" << QList<int>{254, 7} << QString();
+        QTest::newRow("repeated") << "1,1" << QList<int>() << "names board 1 twice";
+        QTest::newRow("repeated apart") << "3,1,3" << QList<int>() << "names board 3 twice";
+        QTest::newRow("empty at the end") << "1," << QList<int>() << "empty address";
+        QTest::newRow("empty at the start") << ",1" << QList<int>() << "empty address";
+        QTest::newRow("empty between") << "1,,2" << QList<int>() << "empty address";
+        QTest::newRow("nothing") << "" << QList<int>() << "empty address";
+        QTest::newRow("zero") << "0" << QList<int>() << "1..254";
+        QTest::newRow("broadcast") << "255" << QList<int>() << "1..254";
+        QTest::newRow("not a number") << "1,x" << QList<int>() << "1..254";
+    }
+    void boardListIsReadByTheRule()
+    {
+        QFETCH(QString, list);
+        QFETCH(QList<int>, boards);
+        QFETCH(QString, error);
+        SimOptions options;
+        const auto refused = ParseArguments({QStringLiteral("--boards"), list}, &options);
+        if (boards.isEmpty()) {
+            QVERIFY(refused.has_value());
+            QVERIFY2(QString::fromStdString(*refused).contains(error), refused->c_str());
+        } else {
+            QVERIFY2(!refused.has_value(), refused->c_str());
+            QCOMPARE(QList<int>(options.boards.begin(), options.boards.end()), boards);
+        }
+    }
+
+    // Names are letters, digits, '-', '_' and '.', and stay in the folder.
+    void portNameIsReadByTheRule_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "SIM1" << true;
+        QTest::newRow("every allowed sign") << "sim-2_b.x" << true;
+        QTest::newRow("dot first") << ".sim" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("this folder") << "." << false;
+        QTest::newRow("the folder above") << ".." << false;
+        QTest::newRow("a path") << "a/b" << false;
+        QTest::newRow("above the folder") << "../SIM1" << false;
+        QTest::newRow("a blank") << "SIM 1" << false;
+        QTest::newRow("a tab") << "SIM\t1" << false;
+        QTest::newRow("a newline") << "SIM1\n" << false;
+        QTest::newRow("an escape sequence") << "\x1b[31mSIM" << false;
+        QTest::newRow("delete") << "SIM\x7f" << false;
+        QTest::newRow("non-ASCII letters") << QStringLiteral("端口") << false;
+        QTest::newRow("an accented letter") << QStringLiteral("SIMé") << false;
+        QTest::newRow("a colon") << "SIM:1" << false;
+        QTest::newRow("a wildcard") << "SIM*" << false;
+    }
+    void portNameIsReadByTheRule()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        SimOptions options;
+        const auto refused = ParseArguments({QStringLiteral("--name"), name}, &options);
+        QCOMPARE(!refused.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(QString::fromStdString(options.name), name);
+        else
+            QVERIFY2(QString::fromStdString(*refused).contains("letters, digits"), refused->c_str());
     }
 
     void readsTrafficCaptures_data()

@@ -144,6 +144,31 @@ private slots:
         QCOMPARE(sim.Stop(), 0);
     }
 
+    void badOptionsEndWith2AndPublishNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a board twice") << QStringList{"--boards", "1,1", "--name", "SIMBAD"} << "names board 1 twice";
+        QTest::newRow("an empty board") << QStringList{"--boards", "1,", "--name", "SIMBAD"} << "empty address";
+        QTest::newRow("a name above the folder") << QStringList{"--name", ".."} << "letters, digits";
+        QTest::newRow("a name with a blank") << QStringList{"--name", "SIM BAD"} << "letters, digits";
+    }
+    void badOptionsEndWith2AndPublishNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QStringList before = ListedNames();
+        before.sort();
+        auto sim = StartSim(arguments);
+        QVERIFY(sim->waitForFinished(5000));
+        QCOMPARE(sim->exitCode(), 2);
+        const QString said = QString::fromLocal8Bit(sim->readAllStandardError());
+        QVERIFY2(said.contains(message), qPrintable(said));
+        QStringList after = ListedNames();
+        after.sort();
+        QCOMPARE(after, before);
+    }
+
     void aSecondSimulatorDoesNotTakeALiveName()
     {
         SimProcess first(QStringLiteral("SIMTWICE"));

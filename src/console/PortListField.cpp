@@ -13,7 +13,8 @@ bool SameListing(const QList<serial::PortEntry>& a, const QList<serial::PortEntr
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
         return x.name == y.name && x.location == y.location && x.manufacturer == y.manufacturer
-               && x.description == y.description && x.serialNumber == y.serialNumber && x.byIdPath == y.byIdPath;
+               && x.description == y.description && x.serialNumber == y.serialNumber && x.byIdPath == y.byIdPath
+               && x.published == y.published && x.livePublisher == y.livePublisher;
     });
 }
 

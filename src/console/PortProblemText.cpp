@@ -13,6 +13,10 @@ QString PortProblemText(const serial::PortProblem& problem)
         return head + QStringLiteral("\n\n串口设备已不在了：USB 转串口适配器已拔出，或串口的另一端已关闭。");
     case Kind::Busy:
         return head + QStringLiteral("\n\n串口可能正被其他程序占用。");
+    case Kind::Held: {
+        const QString holder = problem.holder.isEmpty() ? QStringLiteral("其他程序") : problem.holder;
+        return head + QStringLiteral("\n\n串口正被 %1（进程 %2）占用。").arg(holder, QString::number(problem.holderPid));
+    }
     case Kind::NoPermission:
         return head
                + QStringLiteral("\n\n没有使用该串口的权限。请把当前用户加入用户组 %1"

@@ -83,14 +83,15 @@ void CMainDlg::ApplyOpeningSettings()
 // The device under the open port went away. Polling is held, as when the
 // port is closed, so that no tick runs into the lost port, and the operator
 // is told once. A port that can be known again when it comes back (by its
-// by-id path, its serial number, or the name it is published under) is
-// awaited and reopened by itself; the window title says so meanwhile.
+// by-id path, its serial number, or the name a running simulator publishes
+// it under) is awaited and reopened by itself; the window title says so
+// meanwhile.
 void CMainDlg::OnPortLost()
 {
     const bool polling = isTimerRunning(TIMER_POLL);
     KillTimer(TIMER_POLL);
     const serial::PortEntry& port = m_openedPort;
-    const bool known = port.published || !port.byIdPath.isEmpty() || !port.serialNumber.isEmpty();
+    const bool known = serial::Recognisable(port);
     if (known && m_portOpen) {
         m_awaitedPort = port;
         m_pollWhenBack = polling;

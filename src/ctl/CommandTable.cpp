@@ -9,7 +9,7 @@ const std::vector<CommandSpec>& CommandSpecs()
     static const std::vector<CommandSpec> commands = {
         {Command::Ports, "ports", "",
          "list the serial ports with what is known of each (device, by-id path, manufacturer, product, serial "
-         "number)"},
+         "number; held by, for a port that another program holds)"},
         {Command::Status, "status", "", "read the opening, strain value and strain threshold once, or with --watch "
                                         "repeatedly, one line per reply with its time"},
         {Command::Release, "release", "", "open the jaws at --speed"},

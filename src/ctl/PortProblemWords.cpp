@@ -6,6 +6,12 @@ namespace ctl {
 
 using Kind = serial::PortProblem::Kind;
 
+QString HolderWords(const QString& program, qint64 pid)
+{
+    return QStringLiteral("%1 (pid %2)")
+        .arg(program.isEmpty() ? QStringLiteral("another program") : program, QString::number(pid));
+}
+
 QString PortProblemWords(const serial::PortProblem& problem)
 {
     const QString head = problem.DeviceAndReason();
@@ -17,6 +23,8 @@ QString PortProblemWords(const serial::PortProblem& problem)
         return head + QStringLiteral(" (the port went away: the adapter was pulled or the far side closed)");
     case Kind::Busy:
         return head + QStringLiteral(" (busy: another program has the port open)");
+    case Kind::Held:
+        return head + QStringLiteral(": held by ") + HolderWords(problem.holder, problem.holderPid);
     case Kind::NoPermission:
         return head
                + QStringLiteral(" (no permission: join the group %1 with \"sudo usermod -aG %1 $USER\", "

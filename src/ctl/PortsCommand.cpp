@@ -1,8 +1,9 @@
 // ports: the ports the console would list, one a line, with what is known
-// of each.
+// of each, and the ports other programs hold, with their holder.
 
 #include "ExitCode.h"
 #include "PortDiscovery.h"
+#include "PortProblemWords.h"
 #include "Session.h"
 
 namespace ctl {
@@ -20,7 +21,7 @@ FieldValue Known(const QString& text)
 
 int RunPorts(const CtlRequest&, RecordWriter& out)
 {
-    for (const serial::PortEntry& port : serial::DiscoverPorts()) {
+    for (const serial::PortEntry& port : serial::DiscoverPortsWithHeld()) {
         out.Write({
             {"name", port.name.toStdString(), false},
             {"device", port.location.toStdString(), false},
@@ -29,6 +30,8 @@ int RunPorts(const CtlRequest&, RecordWriter& out)
             {"product", Known(port.description)},
             {"serial_number", Known(port.serialNumber)},
             {"simulator", port.published ? FieldValue{std::string("yes")} : FieldValue{}},
+            {"held_by", port.holder ? FieldValue{HolderWords(port.holder->program, port.holder->pid).toStdString()}
+                                    : FieldValue{}},
         });
     }
     return kExitDone;

@@ -37,6 +37,9 @@ QString SystemReason()
 SerialLine::SerialLine(const QString& device) : m_device(device), m_target(serial::RealDevicePath(device))
 {
     // The real device, so that its lock is the one every other program takes.
+    // Another program's lock is honoured before QSerialPort could take it over.
+    if (const auto held = serial::DiagnoseLock(device, m_target))
+        throw Failure(kExitPortNotOpened, PortProblemWords(*held));
     m_port.setPortName(m_target);
     if (!m_port.open(QIODevice::ReadWrite))
         throw Failure(kExitPortNotOpened, PortProblemWords(serial::DiagnoseOpenFailure(

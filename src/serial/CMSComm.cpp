@@ -70,6 +70,10 @@ void CMSComm::Open()
     // whichever link led to it, which is what the lock beside it is named
     // after.
     m_target = serial::RealDevicePath(m_device);
+    // QSerialPort would take over a lock it cannot read as its own, even one
+    // whose program still runs, so another program's lock is honoured here.
+    if (const auto held = serial::DiagnoseLock(m_device, m_target))
+        throw CommError(CommError::Kind::Refused, *held);
     m_port.setPortName(m_target);
     if (!m_port.open(QIODevice::ReadWrite)) {
         throw CommError(CommError::Kind::Refused,

@@ -1,5 +1,7 @@
 #include "PortDiagnosis.h"
 
+#include "PortLocks.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -68,6 +70,17 @@ PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, QS
     }
     if (error == QSerialPort::PermissionError && !DeniedToThisUser(target, problem))
         problem.kind = Kind::Busy;
+    return problem;
+}
+
+std::optional<PortProblem> DiagnoseLock(const QString& device, const QString& target)
+{
+    const std::optional<LockHolder> holder = FindLockHolder(target);
+    if (!holder)
+        return std::nullopt;
+    PortProblem problem{Kind::Held, device, QString(), QString(), target};
+    problem.holder = holder->program;
+    problem.holderPid = holder->pid;
     return problem;
 }
 

@@ -7,12 +7,18 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <optional>
+
 namespace serial {
 
 // `device` as asked for, `target` the real device path that was opened,
 // `error` and `reason` what QSerialPort reported.
 PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, QSerialPort::SerialPortError error,
                                 const QString& reason);
+
+// A lock on `target` that a live program other than this one holds: the
+// device is that program's, and must not be opened.
+std::optional<PortProblem> DiagnoseLock(const QString& device, const QString& target);
 
 // The open port on `target` failed for good with `reason`.
 PortProblem DiagnoseLoss(const QString& device, const QString& target, const QString& reason);

@@ -12,28 +12,40 @@ namespace serial {
 bool SameDevice(const PortEntry& a, const PortEntry& b)
 {
     if (a.published || b.published)
-        return a.published && b.published && a.location == b.location;
+        return a.livePublisher && b.livePublisher && a.location == b.location;
     if (!a.byIdPath.isEmpty() && a.byIdPath == b.byIdPath)
         return true;
     return !a.serialNumber.isEmpty() && a.serialNumber == b.serialNumber;
 }
 
-QList<PortEntry> DiscoverPorts()
+bool Recognisable(const PortEntry& port)
 {
-    QList<PortEntry> ports;
-    for (const PortEntry& entry : ListSystemPorts()) {
-        if (!HeldByAnotherProgram(entry.location))
-            ports.append(entry);
-    }
+    if (port.published)
+        return port.livePublisher;
+    return !port.byIdPath.isEmpty() || !port.serialNumber.isEmpty();
+}
+
+QList<PortEntry> DiscoverPortsWithHeld()
+{
+    QList<PortEntry> ports = ListSystemPorts();
     for (const PublishedPort& port : ListPublishedPorts()) {
         PortEntry entry{QString::fromStdString(port.name), QString::fromStdString(port.location)};
         entry.published = true;
-        if (!HeldByAnotherProgram(entry.location))
-            ports.append(entry);
+        entry.livePublisher = port.live;
+        ports.append(entry);
     }
+    for (PortEntry& entry : ports)
+        entry.holder = FindLockHolder(entry.location);
     std::sort(ports.begin(), ports.end(), [](const PortEntry& a, const PortEntry& b) {
         return NaturalLess(a.name.toStdString(), b.name.toStdString());
     });
+    return ports;
+}
+
+QList<PortEntry> DiscoverPorts()
+{
+    QList<PortEntry> ports = DiscoverPortsWithHeld();
+    ports.removeIf([](const PortEntry& port) { return port.holder.has_value(); });
     return ports;
 }
 

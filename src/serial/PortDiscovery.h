@@ -2,8 +2,12 @@
 // Finding the serial ports that can be opened now, without opening any of
 // them: opening a tty moves its modem lines, and some boards reset on that.
 
+#include "PortLocks.h"
+
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace serial {
 
@@ -15,16 +19,27 @@ struct PortEntry {
     QString serialNumber{};
     QString byIdPath{};      // its stable /dev/serial/by-id/… name
     bool published = false;  // a simulator's port: `location` is the link it published
+    bool livePublisher = false;  // published, and a running simulator holds its lock record
+    std::optional<LockHolder> holder{};  // another program that holds a lock on the device
 };
 
 // True when `a` and `b` are one device, by what stays the same when it is
 // unplugged and plugged back: the by-id path or the USB serial number; a
-// published port by the link it is published under.
+// published port by the link it is published under, while a running
+// simulator publishes it.
 bool SameDevice(const PortEntry& a, const PortEntry& b);
+
+// True when the port can be known again after it went away (SameDevice can
+// find it): it has a by-id path or a serial number, or a running simulator
+// publishes it.
+bool Recognisable(const PortEntry& port);
 
 // The serial devices the system knows (from udev) and the ports published by
 // simulators, in natural order of their names; a port that another program
 // holds is left out.
 QList<PortEntry> DiscoverPorts();
+
+// The same ports and the held ones too, each of those with its holder.
+QList<PortEntry> DiscoverPortsWithHeld();
 
 }  // namespace serial

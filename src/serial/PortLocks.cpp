@@ -8,18 +8,23 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace serial {
 
 namespace {
 
-// Where serial programs keep their locks, and where QSerialPort keeps its
-// own when none of those can be written.
+// Where serial programs keep their locks, QSerialPort's own folders among
+// them (it takes the first one it can write).
 QStringList LockFolders()
 {
-    return {QStringLiteral("/run/lock"), QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-            QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"), QDir::tempPath()};
+    return {QStringLiteral("/run/lock"),        QStringLiteral("/var/lock"),
+            QStringLiteral("/etc/locks"),       QStringLiteral("/var/spool/locks"),
+            QStringLiteral("/var/spool/uucp"),  QStringLiteral("/var/lock/lockdev"),
+            QStringLiteral("/var/tmp"),         QDir::tempPath()};
 }
 
 // LCK..ttyUSB0 for /dev/ttyUSB0, LCK..pts_4 for /dev/pts/4.
@@ -32,42 +37,96 @@ QString LockName(const QString& devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
-// The process id in a lock file: ASCII (first line) as most programs write
-// it, or a binary int as old UUCP programs do.
-pid_t LockOwner(const QString& path)
+bool IsBlank(char c)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray content = file.read(64);
-    bool ok = false;
-    const int pid = content.split('\n').value(0).trimmed().toInt(&ok);
-    if (ok)
-        return pid;
-    if (content.size() == sizeof(int)) {
-        int binary = 0;
-        std::memcpy(&binary, content.constData(), sizeof binary);
-        return binary;
-    }
-    return 0;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool Alive(pid_t pid)
+// Digits after optional blanks, ending the content or followed by a blank.
+std::optional<qint64> TextPid(const QByteArray& content)
 {
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+    qsizetype i = 0;
+    while (i < content.size() && IsBlank(content[i]))
+        ++i;
+    const qsizetype start = i;
+    while (i < content.size() && content[i] >= '0' && content[i] <= '9' && i - start < 10)
+        ++i;
+    if (i == start || (i < content.size() && !IsBlank(content[i])))
+        return std::nullopt;
+    return content.mid(start, i - start).toLongLong();
+}
+
+// The start of the lock file, when it is a plain file: the lock folders
+// are open to every user, and a FIFO or a device put there in a lock's name
+// must not hold up the reading.
+QByteArray LockFileContent(const QString& lockPath)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray content;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        content.resize(256);
+        const ssize_t n = ::read(fd, content.data(), content.size());
+        content.resize(n > 0 ? n : 0);
+    }
+    ::close(fd);
+    return content;
+}
+
+bool Alive(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The program's name as the system gives it, with anything unprintable in
+// it (a process may name itself as it likes) shown as '?'.
+QString ProgramName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return QString();
+    QString name = QString::fromUtf8(comm.read(64)).trimmed();
+    for (QChar& c : name) {
+        if (!c.isPrint())
+            c = QLatin1Char('?');
+    }
+    return name;
 }
 
 }  // namespace
 
-bool HeldByAnotherProgram(const QString& location)
+std::optional<qint64> LockFilePid(const QByteArray& content)
+{
+    std::optional<qint64> pid = TextPid(content);
+    if (!pid && content.size() == sizeof(int)) {
+        int binary = 0;
+        std::memcpy(&binary, content.constData(), sizeof binary);
+        pid = binary;
+    }
+    if (pid && *pid > 0 && *pid <= std::numeric_limits<pid_t>::max())
+        return pid;
+    return std::nullopt;
+}
+
+std::optional<LockHolder> LockFileHolder(const QString& lockPath)
+{
+    const std::optional<qint64> pid = LockFilePid(LockFileContent(lockPath));
+    if (!pid || !Alive(*pid))
+        return std::nullopt;
+    return LockHolder{*pid, ProgramName(*pid)};
+}
+
+std::optional<LockHolder> FindLockHolder(const QString& location)
 {
     const QString name = LockName(RealDevicePath(location));
     for (const QString& folder : LockFolders()) {
-        const pid_t owner = LockOwner(folder + QLatin1Char('/') + name);
-        if (owner != ::getpid() && Alive(owner))
-            return true;
+        const auto holder = LockFileHolder(folder + QLatin1Char('/') + name);
+        if (holder && holder->pid != ::getpid())
+            return holder;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace serial

@@ -12,6 +12,7 @@ struct PortProblem {
         Missing,        // there is no such device
         Gone,           // the device was there and went away (pulled, hung up, a link left dangling)
         Busy,           // another program holds the device
+        Held,           // a live program holds a lock on the device: `holder`, `holderPid`
         NoPermission,   // this user may not use it; joining `group` would let them
         NotAccessible,  // this user may not use it, and no ordinary group can
         Lost,           // the device went away under the open port
@@ -23,6 +24,8 @@ struct PortProblem {
     QString reason;  // the system's words; empty where they would mislead
     QString group;   // the device's group (NoPermission, NotAccessible)
     QString target;  // the real device path behind `device`
+    QString holder{};  // the program holding the lock (Held); empty when the system does not say
+    qint64 holderPid{};
 
     // The device, and the system's reason after it when there is one: the
     // head of every wording of the problem.

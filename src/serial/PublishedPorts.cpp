@@ -35,16 +35,21 @@ flock WholeFile(short type)
     return range;
 }
 
-// True when a lock record exists for the name and no process holds it.
-bool PublisherIsDead(const std::string& name)
+enum class Publisher {
+    None,  // no lock record: a link made by hand
+    Live,  // a running publisher holds the record
+    Dead,  // the record is there and nobody holds it
+};
+
+Publisher PublisherOf(const std::string& name)
 {
     const int fd = ::open(LockPath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return false;
+        return Publisher::None;
     flock query = WholeFile(F_WRLCK);
     const bool dead = ::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type == F_UNLCK;
     ::close(fd);
-    return dead;
+    return dead ? Publisher::Dead : Publisher::Live;
 }
 
 std::string RecordedPid(int fd)
@@ -64,7 +69,23 @@ bool SameFile(int fd, const std::string& path)
            && held.st_ino == named.st_ino;
 }
 
+bool IsAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
+
+bool IsPublishableName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name) {
+        if (!IsAsciiLetterOrDigit(c) && c != '-' && c != '_' && c != '.')
+            return false;
+    }
+    return true;
+}
 
 std::string PublishedPortsFolder()
 {
@@ -101,10 +122,13 @@ std::vector<PublishedPort> ListPublishedPorts()
         if (!entry.is_symlink(linkEc) || !fs::exists(entry.path(), linkEc))
             continue;
         const std::string name = entry.path().filename().string();
-        // Its target may be a pty number reused by someone else since.
-        if (PublisherIsDead(name))
+        if (!IsPublishableName(name))
             continue;
-        ports.push_back({name, entry.path().string()});
+        // Its target may be a pty number reused by someone else since.
+        const Publisher publisher = PublisherOf(name);
+        if (publisher == Publisher::Dead)
+            continue;
+        ports.push_back({name, entry.path().string(), publisher == Publisher::Live});
     }
     return ports;
 }
@@ -125,6 +149,10 @@ PortPublication::~PortPublication()
 
 bool PortPublication::Publish(const std::string& name, const std::string& device, std::string* error)
 {
+    if (!IsPublishableName(name)) {
+        *error = "a port name is made of letters, digits, '-', '_' and '.'";
+        return false;
+    }
     if (!EnsurePublishedPortsFolder(error))
         return false;
     const std::string lockFolder = PublishedPortsFolder() + "/" + kLockFolder;

@@ -16,7 +16,12 @@ namespace serial {
 struct PublishedPort {
     std::string name;      // the link's name, shown in the port list
     std::string location;  // the link's full path, which opens the device
+    bool live = false;     // a running publisher holds its lock record; false for a link made by hand
 };
+
+// A name a port may be published under: letters, digits, '-', '_' and '.'
+// (ASCII), not "." or "..". Nothing else is published or listed.
+bool IsPublishableName(const std::string& name);
 
 // $XDG_RUNTIME_DIR/varnex-ports, or /tmp/varnex-ports-<uid> without it.
 std::string PublishedPortsFolder();
@@ -26,8 +31,8 @@ std::string PublishedPortsFolder();
 bool EnsurePublishedPortsFolder(std::string* error);
 
 // The links in the folder whose target still exists, leaving out those
-// whose publisher has died. A link without a lock record (made by hand) is
-// listed while its target exists.
+// whose publisher has died and those whose name is not publishable. A link
+// without a lock record (made by hand) is listed while its target exists.
 std::vector<PublishedPort> ListPublishedPorts();
 
 // Publishes a device under a name for as long as the object lives.
@@ -39,8 +44,8 @@ public:
     PortPublication& operator=(const PortPublication&) = delete;
 
     // Links `name` to `device`. Returns false with a message in `error` when
-    // a living publisher holds the name or the link cannot be made; a link
-    // left by a dead publisher is replaced.
+    // the name is not publishable, a living publisher holds it or the link
+    // cannot be made; a link left by a dead publisher is replaced.
     bool Publish(const std::string& name, const std::string& device, std::string* error);
 
     const std::string& linkPath() const { return m_linkPath; }

@@ -1,0 +1,357 @@
+// Ports that another program has locked: the lock is read in each form that
+// serial programs write, a live holder's port is refused by the console and
+// by varnexctl without the lock being touched, only a dead holder's lock is
+// stale, and `varnexctl ports` lists a held port with its holder while the
+// console's list leaves it out.
+
+#include "CMSComm.h"
+#include "ConsoleHarness.h"
+#include "ControlIds.h"
+#include "DevicePath.h"
+#include "PortDiscovery.h"
+#include "PortLocks.h"
+#include "PtyPair.h"
+#include "SimProcess.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The folder where serial programs, minicom and QSerialPort among them, keep
+// their locks on Debian.
+const QString kLockFolder = QStringLiteral("/run/lock");
+
+// A program called minicom that does nothing for as long as the test needs:
+// the system then names the lock's holder "minicom".
+class Minicom {
+public:
+    Minicom()
+    {
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        m_program = m_dir.filePath(QStringLiteral("minicom"));
+        if (sleep.isEmpty() || !QFile::copy(sleep, m_program))
+            qFatal("no sleep program to run as minicom");
+        m_process.start(m_program, {QStringLiteral("300")});
+        if (!m_process.waitForStarted(5000))
+            qFatal("minicom did not start: %s", qPrintable(m_process.errorString()));
+    }
+    ~Minicom()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_program;
+    QProcess m_process;
+};
+
+// The process id of a program that has ended.
+qint64 DeadPid()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList());
+    gone.waitForStarted(5000);
+    const qint64 pid = gone.processId();
+    gone.waitForFinished(5000);
+    return pid;
+}
+
+// A lock file in one of the forms serial programs write.
+QByteArray LockContent(const QString& form, qint64 pid)
+{
+    if (form == QLatin1String("uucp text"))
+        return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+    if (form == QLatin1String("bare text"))
+        return QByteArray::number(pid) + '\n';
+    if (form == QLatin1String("text without a newline"))
+        return QByteArray::number(pid);
+    if (form == QLatin1String("text with the program and user"))
+        return QByteArray::number(pid).rightJustified(10, ' ') + " minicom root\n";
+    if (form == QLatin1String("Qt's lines"))
+        return QByteArray::number(pid) + "\nminicom\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    if (form == QLatin1String("binary int")) {
+        const int value = static_cast<int>(pid);
+        return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    qFatal("no lock form %s", qPrintable(form));
+}
+
+const QStringList kForms = {QStringLiteral("uucp text"),
+                            QStringLiteral("bare text"),
+                            QStringLiteral("text without a newline"),
+                            QStringLiteral("text with the program and user"),
+                            QStringLiteral("Qt's lines"),
+                            QStringLiteral("binary int")};
+
+// A lock file on a device in the lock folder, as another program keeps it,
+// removed with the object.
+class DeviceLock {
+public:
+    DeviceLock(const QString& device, const QByteArray& content)
+        : m_path(kLockFolder + QStringLiteral("/LCK..")
+                 + serial::RealDevicePath(device).mid(5).replace(QLatin1Char('/'), QLatin1Char('_'))),
+          m_content(content)
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(m_path));
+    }
+    ~DeviceLock() { QFile::remove(m_path); }
+
+    // Dates the lock an hour back, as one left over from an earlier run.
+    void MakeOld() const
+    {
+        const timespec hourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        ::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), times, 0);
+    }
+
+    // The lock file is still there as it was written.
+    bool Untouched() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == m_content;
+    }
+
+private:
+    QString m_path;
+    QByteArray m_content;
+};
+
+struct CtlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CtlRun RunCtl(const QStringList& arguments)
+{
+    QProcess ctl;
+    ctl.start(QStringLiteral(VARNEXCTL_PATH), arguments);
+    CtlRun run;
+    if (!ctl.waitForFinished(15000)) {
+        ctl.kill();
+        ctl.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
+    run.out = QString::fromUtf8(ctl.readAllStandardOutput());
+    run.err = QString::fromUtf8(ctl.readAllStandardError());
+    return run;
+}
+
+void RequireLockFolder()
+{
+    if (!QFileInfo(kLockFolder).isDir() || !QFileInfo(kLockFolder).isWritable())
+        QSKIP("the lock folder /run/lock cannot be written here");
+}
+
+void AddFormRows()
+{
+    QTest::addColumn<QString>("form");
+    for (const QString& form : kForms)
+        QTest::newRow(qPrintable(form)) << form;
+}
+
+}  // namespace
+
+class PortLocksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockFormsNameALiveHolderOnly_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("live");
+        for (const QString& form : kForms) {
+            QTest::newRow(qPrintable(form + QStringLiteral(", live"))) << form << true;
+            QTest::newRow(qPrintable(form + QStringLiteral(", dead"))) << form << false;
+        }
+    }
+    void lockFormsNameALiveHolderOnly()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, live);
+        Minicom minicom;
+        const qint64 pid = live ? minicom.pid() : DeadPid();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("LCK..ttyUSB0"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(LockContent(form, pid));
+        file.close();
+
+        const auto holder = serial::LockFileHolder(path);
+        QCOMPARE(holder.has_value(), live);
+        if (live) {
+            QCOMPARE(holder->pid, pid);
+            QCOMPARE(holder->program, QStringLiteral("minicom"));
+        }
+    }
+
+    void contentThatNamesNoProcessHoldsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("words") << QByteArray("minicom\n");
+        QTest::newRow("digits run into words") << QByteArray("1x\n");
+        QTest::newRow("zero") << QByteArray("0\n");
+        QTest::newRow("negative") << QByteArray("-1\n");
+        QTest::newRow("beyond any process id") << QByteArray("99999999999\n");
+        QTest::newRow("binary zero") << QByteArray(4, '\0');
+    }
+    void contentThatNamesNoProcessHoldsNothing()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(!serial::LockFilePid(content).has_value());
+    }
+
+    // The lock folders are open to every user: a FIFO under a lock's name
+    // must not hold up the reading.
+    void aFifoInTheLockFolderIsNoLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("LCK..ttyUSB0"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(!serial::LockFileHolder(path).has_value());
+    }
+
+    void consoleRefusesALivelyLockedPortAndLeavesTheLock_data() { AddFormRows(); }
+    void consoleRefusesALivelyLockedPortAndLeavesTheLock()
+    {
+        RequireLockFolder();
+        QFETCH(QString, form);
+        Minicom minicom;
+        ConsoleHarness h;
+        DeviceLock lock(h.pty().slavePath(), LockContent(form, minicom.pid()));
+
+        h.SetText(IDC_PORT, h.pty().slavePath());
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        const QString text = h.boxes().shown[0].text;
+        QVERIFY2(text.startsWith(h.pty().slavePath()), qPrintable(text));
+        const QString holder = QStringLiteral("被 minicom（进程 %1）占用").arg(minicom.pid());
+        QVERIFY2(text.contains(holder), qPrintable(text));
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(lock.Untouched());
+    }
+
+    void controlRefusalNamesTheHolder()
+    {
+        RequireLockFolder();
+        Minicom minicom;
+        PtyPair pty;
+        DeviceLock lock(pty.slavePath(), LockContent(QStringLiteral("uucp text"), minicom.pid()));
+        CMSComm comm;
+        comm.SetCommPort(pty.slavePath());
+        try {
+            comm.SetPortOpen(true);
+            QFAIL("the opening was not refused");
+        } catch (const serial::CommError& error) {
+            QVERIFY(error.problem().has_value());
+            QCOMPARE(error.problem()->kind, serial::PortProblem::Kind::Held);
+            QCOMPARE(error.problem()->holder, QStringLiteral("minicom"));
+            QCOMPARE(error.problem()->holderPid, minicom.pid());
+        }
+        QVERIFY(!comm.GetPortOpen());
+        QVERIFY(lock.Untouched());
+    }
+
+    // A lock left by a program that has ended is stale: the port opens.
+    void deadHoldersLockDoesNotKeepThePort_data() { AddFormRows(); }
+    void deadHoldersLockDoesNotKeepThePort()
+    {
+        RequireLockFolder();
+        QFETCH(QString, form);
+        PtyPair pty;
+        DeviceLock lock(pty.slavePath(), LockContent(form, DeadPid()));
+        lock.MakeOld();
+        CMSComm comm;
+        comm.SetCommPort(pty.slavePath());
+        comm.SetPortOpen(true);
+        QVERIFY(comm.GetPortOpen());
+    }
+
+    void varnexctlRefusesALivelyLockedPortAndLeavesTheLock_data() { AddFormRows(); }
+    void varnexctlRefusesALivelyLockedPortAndLeavesTheLock()
+    {
+        RequireLockFolder();
+        QFETCH(QString, form);
+        Minicom minicom;
+        PtyPair pty;
+        DeviceLock lock(pty.slavePath(), LockContent(form, minicom.pid()));
+
+        const CtlRun run = RunCtl({QStringLiteral("status"), QStringLiteral("--port"), pty.slavePath()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("held by minicom (pid %1)").arg(minicom.pid())), qPrintable(run.err));
+        QCOMPARE(pty.Drain(), QByteArray());  // nothing was sent to the other program's board
+        QVERIFY(lock.Untouched());
+    }
+
+    void heldPortIsListedByVarnexctlWithItsHolderAndLeftOutByTheConsole_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("text") << "text";
+        QTest::newRow("json") << "json";
+        QTest::newRow("csv") << "csv";
+    }
+    void heldPortIsListedByVarnexctlWithItsHolderAndLeftOutByTheConsole()
+    {
+        RequireLockFolder();
+        QFETCH(QString, format);
+        SimProcess sim(QStringLiteral("SIMHELD"), {QStringLiteral("--quiet")});
+        Minicom minicom;
+        DeviceLock lock(sim.linkPath(), LockContent(QStringLiteral("uucp text"), minicom.pid()));
+        const QString holder = QStringLiteral("minicom (pid %1)").arg(minicom.pid());
+
+        const CtlRun run = RunCtl({QStringLiteral("ports"), QStringLiteral("--format"), format});
+        QCOMPARE(run.exitCode, 0);
+        QString line;
+        for (const QString& each : run.out.split(QLatin1Char('\n'))) {
+            if (each.contains(QStringLiteral("SIMHELD")))
+                line = each;
+        }
+        if (format == QLatin1String("json")) {
+            const QJsonObject port = QJsonDocument::fromJson(line.toUtf8()).object();
+            QCOMPARE(port.value("name").toString(), QStringLiteral("SIMHELD"));
+            QCOMPARE(port.value("held_by").toString(), holder);
+        } else if (format == QLatin1String("csv")) {
+            const QStringList columns = run.out.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(','));
+            const int column = columns.indexOf(QStringLiteral("held_by"));
+            QVERIFY2(column >= 0, qPrintable(run.out));
+            QCOMPARE(line.split(QLatin1Char(',')).value(column), holder);
+        } else {
+            QVERIFY2(line.startsWith(QStringLiteral("SIMHELD")) && line.contains(QStringLiteral("held by ") + holder),
+                     qPrintable(run.out));
+        }
+
+        ConsoleHarness h;
+        auto* field = qobject_cast<QComboBox*>(h.dlg().GetDlgItem(IDC_PORT));
+        QCOMPARE(field->findText(QStringLiteral("SIMHELD"), Qt::MatchExactly), -1);
+        QVERIFY(lock.Untouched());
+    }
+};
+
+QTEST_MAIN(PortLocksTest)
+#include "tst_port_locks.moc"
