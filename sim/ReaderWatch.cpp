@@ -22,16 +22,17 @@ ReaderWatch::~ReaderWatch()
     ::close(m_fd);
 }
 
-bool ReaderWatch::Opened()
+bool ReaderWatch::OpenedAgain()
 {
-    if (m_opened)
-        return true;
+    bool opened = false;
     alignas(inotify_event) char events[4096];
-    const ssize_t n = ::read(m_fd, events, sizeof events);
-    for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        m_opened = m_opened || (event->mask & IN_OPEN) != 0;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    ssize_t n;
+    while ((n = ::read(m_fd, events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opened = opened || (event->mask & IN_OPEN) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
-    return m_opened;
+    return opened;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Tells when another program opens a device file: the simulator's cue that
-// a console has opened its port.
+// a console has opened its port, each time it does.
 
 #include <string>
 
@@ -13,10 +13,10 @@ public:
     ReaderWatch(const ReaderWatch&) = delete;
     ReaderWatch& operator=(const ReaderWatch&) = delete;
 
-    // True once the file has been opened since the watch began; never waits.
-    bool Opened();
+    // True when the file has been opened since the last call (the first
+    // call: since the watch began); never waits.
+    bool OpenedAgain();
 
 private:
     int m_fd = -1;
-    bool m_opened = false;
 };
