@@ -5,10 +5,11 @@ capture's timing from its first byte.
 
 usage: replay_memory.py BUILD_DIR [MEGABYTES]
 
-The capture (MEGABYTES of traffic lines, 500 by default) holds one status
-reply, then a 2 s pause, then one status reply a line, 1000 lines a
-millisecond: played with its timing, the first second brings the first
-reply's 12 bytes only. Prints the figures; judges nothing.
+The capture (MEGABYTES of traffic lines, 500 by default) holds a status
+reply a line: one a millisecond for its first 5 s, then 1000 a millisecond.
+Played with its timing, the first half second brings 500 replies (6000
+bytes), the first two seconds 2000 (24000 bytes); a burst brings more.
+Prints the figures; judges nothing.
 """
 import os
 import select
@@ -21,8 +22,8 @@ import tty
 
 STATUS_REQUEST = bytes([0xEB, 0x90, 0x01, 0x01, 0x14, 0x16])
 REPLY_HEX = b"EE 16 01 07 14 F4 01 00 08 B8 0B DC"
+SPARSE_MS = 5000
 LINES_PER_MS = 1000
-PAUSE_MS = 2000
 
 
 def stamp(ms):
@@ -39,9 +40,10 @@ def write_capture(path, megabytes):
     lines = 0
     with open(path, "wb") as out:
         out.write(stamp(0) + b" TX " + b"EB 90 01 01 14 16\n")
-        out.write(stamp(0) + b" RX " + REPLY_HEX + b"\n")
-        lines = 1
-        ms = PAUSE_MS
+        for ms in range(SPARSE_MS):
+            out.write(stamp(ms) + b" RX " + REPLY_HEX + b"\n")
+        lines = SPARSE_MS
+        ms = SPARSE_MS
         while written < target:
             block = (stamp(ms) + b" RX " + REPLY_HEX + b"\n") * LINES_PER_MS
             out.write(block)
@@ -72,7 +74,7 @@ def main():
         started = time.monotonic()
         sim = subprocess.Popen([os.path.join(build, "sim", "varnex-sim"), "--name", "BENCHREPLAY", "--quiet",
                                 "--replay", capture], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        link = os.path.join(runtime, "varnex", "ports", "BENCHREPLAY")
+        link = os.path.join(runtime, "varnex-ports", "BENCHREPLAY")
         while not os.path.exists(link):
             if sim.poll() is not None:
                 sys.exit("varnex-sim ended: " + sim.stderr.read().decode())
@@ -86,7 +88,7 @@ def main():
         asked = time.monotonic()
         got = 0
         first = None
-        in_first_second = 0
+        in_first = {0.5: 0, 2.0: 0}
         poller = select.poll()
         poller.register(port, select.POLLIN)
         while got < total and time.monotonic() - asked < 600:
@@ -96,8 +98,9 @@ def main():
             now = time.monotonic()
             if first is None:
                 first = now
-            if now - first < 1.0:
-                in_first_second += len(chunk)
+            for span in in_first:
+                if now - first < span:
+                    in_first[span] += len(chunk)
             got += len(chunk)
         ended = time.monotonic()
         peak = vm_value(sim.pid, "VmHWM")
@@ -108,8 +111,8 @@ def main():
     print(f"capture: {size / 1e6:.0f} MB, {total} reply bytes")
     print(f"port published {published:.2f} s after the start")
     print(f"first byte {((first or ended) - asked) * 1000:.1f} ms after the command frame")
-    print(f"bytes in the first second of playing: {in_first_second} (the capture has 12 there, "
-          f"then a {PAUSE_MS} ms pause)")
+    for span, got_then in in_first.items():
+        print(f"bytes in the first {span} s of playing: {got_then} (the capture has {int(span * 1000) * 12} there)")
     print(f"all {got} bytes in {ended - asked:.1f} s")
     print(f"simulator memory: peak {peak}, at the end {resident}")
 

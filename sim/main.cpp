@@ -91,11 +91,11 @@ std::string Span(std::int64_t ms)
 // Plays the received bytes of a capture to the program that has the port
 // open: from the capture's start when that program sends its first command
 // frame (by then it knows the board address the replies carry), and from
-// the start again at each new opening. Each chunk goes out as long after the
-// capture's first one as its time says; the file is read as it is played.
-// Bytes sent to the port are otherwise dropped. The port stays until the
-// simulator is stopped, so that the console is not told its device went
-// away.
+// the start again after each closing or opening. Each chunk goes out as
+// long after the capture's first one as its time says; the file is read as
+// it is played. Bytes sent to the port are otherwise dropped. The port
+// stays until the simulator is stopped, so that the console is not told its
+// device went away.
 void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
 {
     enum class Phase { WaitingForCommand, Playing, Done };
@@ -112,12 +112,16 @@ void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
     Say(options, "replay: waiting for a program to open the port and send a command");
     while (!s_stop) {
         const std::vector<std::uint8_t> received = port.Read(phase == Phase::Playing ? 1 : 5);
-        if (reader.OpenedAgain()) {
+        // A pass ends when its program closes the port or another opens it:
+        // nothing it left unread is seen by the next program.
+        const ReaderWatch::Events events = reader.Take();
+        if (events.opened || events.closed) {
             port.DropUnread();
             replies.reset();
             commands.Reset();
             phase = Phase::WaitingForCommand;
-            Say(options, "replay: the port was opened; waiting for a command");
+            Say(options, events.opened ? "replay: the port was opened; waiting for a command"
+                                       : "replay: the port was closed; waiting for a command");
         }
         for (std::size_t i = 0; phase == Phase::WaitingForCommand && i < received.size(); ++i) {
             if (commands.Feed(protocol::kAnyAddress, received[i]) != protocol::FeedResult::FrameGood)

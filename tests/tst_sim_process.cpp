@@ -248,9 +248,9 @@ private slots:
     void replayStartsOverAtEachOpening()
     {
         QTemporaryDir dir;
-        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000Z RX 01 02\n"
-                                                  "2026-12-16T10:11:12.100Z RX 03\n"
-                                                  "2026-12-16T10:11:12.200Z RX 04 05 06\n");
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 RX 01 02\n"
+                                                  "2026-12-16T10:11:12.100 RX 03\n"
+                                                  "2026-12-16T10:11:12.200 RX 04 05 06\n");
         SimProcess sim(QStringLiteral("SIMREPLAYTWICE"), {QStringLiteral("--replay"), capture});
         {
             PortReader port(sim.linkPath());
@@ -271,10 +271,10 @@ private slots:
     void replayDrivesTheConsolesFields()
     {
         QTemporaryDir dir;
-        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000Z TX EB 90 01 01 14 16\n"
-                                                  "2026-12-16T10:11:12.004Z RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
-                                                  "2026-12-16T10:11:14.000Z TX EB 90 01 01 14 16\n"
-                                                  "2026-12-16T10:11:14.004Z RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.004 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
+                                                  "2026-12-16T10:11:14.000 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:14.004 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
         SimProcess sim(QStringLiteral("SIMREPLAYUI"), {QStringLiteral("--replay"), capture});
         ConsoleHarness h;
         h.SetText(IDC_PORT, sim.linkPath());
@@ -294,8 +294,8 @@ private slots:
     void replayWaitsAtAFarStamp()
     {
         QTemporaryDir dir;
-        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000Z RX 01\n"
-                                                  "2400-12-16T10:11:12.000Z RX 02\n");
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 RX 01\n"
+                                                  "2400-12-16T10:11:12.000 RX 02\n");
         SimProcess sim(QStringLiteral("SIMREPLAYFAR"), {QStringLiteral("--replay"), capture});
         PortReader port(sim.linkPath());
         port.Write(kStatusRequest);
