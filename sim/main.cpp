@@ -102,7 +102,7 @@ void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
     CaptureReader capture(file);
     ReaderWatch reader(port.devicePath());
     protocol::FrameAssembler commands(protocol::kCommandHeader, protocol::kLongestCommandLen);
-    std::optional<ReplyWriter> replies;  // a pass's, dropped with what it holds at a new opening
+    std::optional<ReplyWriter> replies;  // a pass's, dropped with what it holds when the pass ends
     CaptureTiming timing;
     ReplyWriter::Clock::time_point start;
     Phase phase = Phase::WaitingForCommand;

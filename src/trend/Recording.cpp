@@ -49,21 +49,19 @@ QString Recording::FailureText(const RecordFile& file)
 // fails leaves the disk as it was.
 bool Recording::Start(QString* error)
 {
+    const auto refuse = [&](const RecordFile& file, const QString& what) {
+        *error = QStringLiteral("无法开始记录：%1\n%2\n\n原因：%3").arg(what, file.path(), file.ErrorText());
+        m_csv.Abandon();
+        m_traffic.Abandon();
+        return false;
+    };
     for (RecordFile* file : {&m_csv, &m_traffic}) {
-        if (!file->Open()) {
-            *error = QStringLiteral("无法开始记录：不能创建文件\n%1\n\n原因：%2").arg(file->path(), file->ErrorText());
-            m_csv.Abandon();
-            m_traffic.Abandon();
-            return false;
-        }
+        if (!file->Open())
+            return refuse(*file, QStringLiteral("不能创建文件"));
     }
     for (RecordFile* file : {&m_csv, &m_traffic}) {
-        if (!file->Truncate()) {
-            *error = QStringLiteral("无法开始记录：不能清空文件\n%1\n\n原因：%2").arg(file->path(), file->ErrorText());
-            m_csv.Abandon();
-            m_traffic.Abandon();
-            return false;
-        }
+        if (!file->Truncate())
+            return refuse(*file, QStringLiteral("不能清空文件"));
     }
     m_csv.Append(record::CsvHeader());
     m_traffic.Append(m_trafficHeader);
