@@ -1,12 +1,12 @@
 #include "CaptureFile.h"
 
-#include <algorithm>
-#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr std::size_t kTimeLength = 23;  // YYYY-MM-DDTHH:MM:SS.mmm
+constexpr char kHeaderStart[] = "# Varnex ";
 
 std::optional<int> Digits(const std::string& text, std::size_t at, std::size_t count)
 {
@@ -46,6 +46,28 @@ std::optional<std::int64_t> ReadTime(const std::string& line)
     return seconds * 1000 + *milli;
 }
 
+// The UTC offset after the time, in minutes, and where the direction
+// starts: "Z", "+HH:MM", "-HH:MM" or nothing, then a blank.
+std::optional<std::pair<int, std::size_t>> ReadOffset(const std::string& line)
+{
+    std::size_t at = kTimeLength;
+    int minutes = 0;
+    if (at < line.size() && line[at] == 'Z') {
+        ++at;
+    } else if (at < line.size() && (line[at] == '+' || line[at] == '-')) {
+        if (line.size() < at + 6 || line[at + 3] != ':')
+            return std::nullopt;
+        const auto hours = Digits(line, at + 1, 2), mins = Digits(line, at + 4, 2);
+        if (!hours || !mins || *hours > 23 || *mins > 59)
+            return std::nullopt;
+        minutes = (line[at] == '-' ? -1 : 1) * (*hours * 60 + *mins);
+        at += 6;
+    }
+    if (at >= line.size() || line[at] != ' ')
+        return std::nullopt;
+    return std::make_pair(minutes, at + 1);
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -74,31 +96,51 @@ std::optional<std::vector<std::uint8_t>> ReadBytes(const std::string& line, std:
     return bytes;
 }
 
+std::optional<CaptureChunk> ReadChunk(const std::string& line)
+{
+    const auto time = ReadTime(line);
+    const auto offset = time ? ReadOffset(line) : std::nullopt;
+    if (!offset)
+        return std::nullopt;
+    const std::size_t direction = offset->second;
+    if (line.size() <= direction + 2
+        || (line.compare(direction, 2, "TX") != 0 && line.compare(direction, 2, "RX") != 0))
+        return std::nullopt;
+    auto bytes = ReadBytes(line, direction + 2);
+    if (!bytes)
+        return std::nullopt;
+    return CaptureChunk{*time - std::int64_t{offset->first} * 60000, line.compare(direction, 2, "RX") == 0,
+                        std::move(*bytes), 0};
+}
+
 }  // namespace
 
-std::vector<CaptureChunk> ReadCapture(std::istream& in, int* skipped)
+CaptureReader::CaptureReader(std::istream& in) : m_in(in)
 {
-    std::vector<CaptureChunk> chunks;
-    *skipped = 0;
-    std::optional<std::int64_t> first;
-    std::int64_t last = 0;
+}
+
+std::optional<CaptureChunk> CaptureReader::Next()
+{
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(m_in, line)) {
+        ++m_line;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const auto time = ReadTime(line);
-        const std::size_t direction = kTimeLength + 1;
-        const bool shaped = time && line.size() > direction + 2 && line[kTimeLength] == ' '
-                            && (line.compare(direction, 2, "TX") == 0 || line.compare(direction, 2, "RX") == 0);
-        const auto bytes = shaped ? ReadBytes(line, direction + 2) : std::nullopt;
-        if (!bytes) {
-            ++*skipped;
-            continue;
+        auto chunk = ReadChunk(line);
+        if (chunk) {
+            chunk->line = m_line;
+            return chunk;
         }
-        if (!first)
-            first = *time;
-        last = std::max(last, *time - *first);
-        chunks.push_back({last, line.compare(direction, 2, "RX") == 0, *bytes});
+        if (m_line > 1 || line.rfind(kHeaderStart, 0) != 0)
+            ++m_skipped;
     }
-    return chunks;
+    return std::nullopt;
+}
+
+void CaptureReader::Rewind()
+{
+    m_in.clear();
+    m_in.seekg(0);
+    m_line = 0;
+    m_skipped = 0;
 }

@@ -1,20 +1,39 @@
 #pragma once
-// Reading a traffic capture: one line per chunk read or written, as
-//   2026-12-16T10:11:12.345 TX EB 90 01 01 14 16
-// (local time with milliseconds, TX or RX, the bytes as two-digit upper-case
-// hexadecimal separated by single blanks).
+// Reading a traffic capture as it is played, one line at a time: the lines
+// the console records, one per chunk read or written,
+//   2026-12-16T10:11:12.345Z TX EB 90 01 01 14 16
+// (ISO 8601 time with milliseconds and its UTC offset, Z or +HH:MM, or none
+// in captures of older consoles, read as they stand; TX or RX; the bytes as
+// two-digit upper-case hexadecimal separated by single blanks), after the
+// comment line a capture opens with ("# Varnex 1.0.0.1, port ..."). Any
+// other line is skipped and counted.
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <vector>
 
 struct CaptureChunk {
-    std::int64_t atMs;  // milliseconds after the capture's first chunk
-    bool received;      // RX: bytes the console received; TX: bytes it sent
+    std::int64_t stampMs;  // the line's time, in milliseconds since the epoch in UTC
+    bool received;         // RX: bytes the console received; TX: bytes it sent
     std::vector<std::uint8_t> bytes;
+    long line;             // its line number in the file, from 1
 };
 
-// The chunks in the order of the file. Lines not of that form are skipped and
-// counted in `skipped`. A time earlier than the chunk before it (a clock set
-// back) counts as that chunk's time, so the order of the file always holds.
-std::vector<CaptureChunk> ReadCapture(std::istream& in, int* skipped);
+class CaptureReader {
+public:
+    // Reads from `in`, which must stay while this reader is used.
+    explicit CaptureReader(std::istream& in);
+
+    // The next chunk of the file, or none at its end.
+    std::optional<CaptureChunk> Next();
+    // Back to the file's start; skipped lines are counted afresh.
+    void Rewind();
+    // Lines skipped since the start.
+    int skipped() const { return m_skipped; }
+
+private:
+    std::istream& m_in;
+    long m_line = 0;
+    int m_skipped = 0;
+};

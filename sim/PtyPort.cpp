@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <termios.h>
 #include <unistd.h>
 
 PtyPort::PtyPort(const std::string& name)
@@ -53,4 +54,9 @@ std::size_t PtyPort::WriteSome(const std::uint8_t* bytes, std::size_t count)
 {
     const ssize_t n = ::write(m_master, bytes, count);
     return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void PtyPort::DropUnread()
+{
+    ::tcflush(m_slave, TCIFLUSH);
 }

@@ -24,6 +24,8 @@ public:
     std::vector<std::uint8_t> Read(int timeoutMs);
     // Writes what the pty takes now; returns how many bytes it took.
     std::size_t WriteSome(const std::uint8_t* bytes, std::size_t count);
+    // Drops what was written and not yet read by the console.
+    void DropUnread();
 
 private:
     void Close();

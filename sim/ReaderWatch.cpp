@@ -9,7 +9,7 @@
 ReaderWatch::ReaderWatch(const std::string& path)
 {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN) < 0) {
+    if (m_fd < 0 || ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
         const std::string reason = std::strerror(errno);
         if (m_fd >= 0)
             ::close(m_fd);
@@ -22,16 +22,18 @@ ReaderWatch::~ReaderWatch()
     ::close(m_fd);
 }
 
-bool ReaderWatch::Opened()
+ReaderWatch::Events ReaderWatch::Take()
 {
-    if (m_opened)
-        return true;
-    alignas(inotify_event) char events[4096];
-    const ssize_t n = ::read(m_fd, events, sizeof events);
-    for (ssize_t at = 0; at < n;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        m_opened = m_opened || (event->mask & IN_OPEN) != 0;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    Events events;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            events.opened = events.opened || (event->mask & IN_OPEN) != 0;
+            events.closed = events.closed || (event->mask & IN_CLOSE) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
-    return m_opened;
+    return events;
 }

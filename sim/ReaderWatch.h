@@ -1,6 +1,6 @@
 #pragma once
-// Tells when another program opens a device file: the simulator's cue that
-// a console has opened its port.
+// Tells when another program opens or closes a device file: the
+// simulator's cue that a console has opened or closed its port.
 
 #include <string>
 
@@ -13,10 +13,14 @@ public:
     ReaderWatch(const ReaderWatch&) = delete;
     ReaderWatch& operator=(const ReaderWatch&) = delete;
 
-    // True once the file has been opened since the watch began; never waits.
-    bool Opened();
+    struct Events {
+        bool opened = false;
+        bool closed = false;
+    };
+    // What happened to the file since the last call (the first call: since
+    // the watch began); never waits.
+    Events Take();
 
 private:
     int m_fd = -1;
-    bool m_opened = false;
 };

@@ -67,8 +67,9 @@ const char* SimUsage()
            "  --flood                   write status replies as fast as the pty takes them\n"
            "  --replay FILE             play the received (RX) bytes of a traffic capture with\n"
            "                            their original timing instead of simulating boards;\n"
-           "                            starts when a program opens the port, keeps the port\n"
-           "                            after the last byte until stopped\n"
+           "                            starts at the first command frame after each opening\n"
+           "                            of the port; keeps the port after the last byte until\n"
+           "                            stopped\n"
            "  --quiet                   print no state lines\n";
 }
 

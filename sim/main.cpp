@@ -3,7 +3,9 @@
 
 #include "BoardLine.h"
 #include "CaptureFile.h"
+#include "CaptureTiming.h"
 #include "CommandListener.h"
+#include "FrameAssembler.h"
 #include "Protocol.h"
 #include "PtyPort.h"
 #include "ReaderWatch.h"
@@ -17,14 +19,11 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Time a console is given, after it opens the port, to set up its line
-// before a replay begins.
-constexpr std::chrono::milliseconds kReaderSettle{250};
 
 volatile std::sig_atomic_t s_stop = 0;
 
@@ -78,58 +77,107 @@ void RunBoards(PtyPort& port, ReplyWriter& replies, const SimOptions& options)
     }
 }
 
-// Plays the received bytes of a capture once a program has opened the port,
-// each chunk as long after the first as in the capture. Bytes sent to the
-// port meanwhile are read and dropped. The port stays until the simulator is
-// stopped, so that the console is not told its device went away.
-void RunReplay(PtyPort& port, ReplyWriter& replies, const SimOptions& options,
-               const std::vector<CaptureChunk>& chunks)
+// A span of time in words: seconds, or days when it is that long.
+std::string Span(std::int64_t ms)
 {
+    char text[64];
+    if (ms >= 86400000)
+        std::snprintf(text, sizeof text, "%lld days", static_cast<long long>(ms / 86400000));
+    else
+        std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ms) / 1000);
+    return text;
+}
+
+// Plays the received bytes of a capture to the program that has the port
+// open: from the capture's start when that program sends its first command
+// frame (by then it knows the board address the replies carry), and from
+// the start again after each closing or opening. Each chunk goes out as
+// long after the capture's first one as its time says; the file is read as
+// it is played. Bytes sent to the port are otherwise dropped. The port
+// stays until the simulator is stopped, so that the console is not told its
+// device went away.
+void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
+{
+    enum class Phase { WaitingForCommand, Playing, Done };
+    CaptureReader capture(file);
     ReaderWatch reader(port.devicePath());
-    std::size_t total = 0;
-    for (const CaptureChunk& chunk : chunks)
-        total += chunk.received ? chunk.bytes.size() : 0;
-    Say(options, "replay: waiting for a program to open the port");
-    bool started = false;
-    bool finished = false;
+    protocol::FrameAssembler commands(protocol::kCommandHeader, protocol::kLongestCommandLen);
+    std::optional<ReplyWriter> replies;  // a pass's, dropped with what it holds when the pass ends
+    CaptureTiming timing;
+    ReplyWriter::Clock::time_point start;
+    Phase phase = Phase::WaitingForCommand;
+    int passes = 0;  // the first one tells of adjusted times and skipped lines
+    std::size_t sent = 0;
+    const std::string& path = options.replayFile;
+    Say(options, "replay: waiting for a program to open the port and send a command");
     while (!s_stop) {
-        port.Read(started ? 1 : 5);
-        if (!started && reader.Opened()) {
-            started = true;
-            const auto start = ReplyWriter::Clock::now() + kReaderSettle;
-            for (const CaptureChunk& chunk : chunks) {
-                if (chunk.received)
-                    replies.QueueBytes(start + std::chrono::milliseconds(chunk.atMs), chunk.bytes);
-            }
-            Say(options, "replay: the port was opened; playing " + std::to_string(total) + " bytes");
+        const std::vector<std::uint8_t> received = port.Read(phase == Phase::Playing ? 1 : 5);
+        // A pass ends when its program closes the port or another opens it:
+        // nothing it left unread is seen by the next program.
+        const ReaderWatch::Events events = reader.Take();
+        if (events.opened || events.closed) {
+            port.DropUnread();
+            replies.reset();
+            commands.Reset();
+            phase = Phase::WaitingForCommand;
+            Say(options, events.opened ? "replay: the port was opened; waiting for a command"
+                                       : "replay: the port was closed; waiting for a command");
         }
-        if (started && !finished && replies.Pump()) {
-            finished = true;
-            Say(options, "replay: finished, " + std::to_string(total) + " bytes sent; the port stays until stopped");
+        for (std::size_t i = 0; phase == Phase::WaitingForCommand && i < received.size(); ++i) {
+            if (commands.Feed(protocol::kAnyAddress, received[i]) != protocol::FeedResult::FrameGood)
+                continue;
+            ++passes;
+            capture.Rewind();
+            timing = CaptureTiming();
+            replies.emplace(port, options);
+            start = ReplyWriter::Clock::now();
+            sent = 0;
+            phase = Phase::Playing;
+            Say(options, "replay: a command came; playing from the start");
+        }
+        while (phase == Phase::Playing && replies->Pump()) {
+            std::optional<CaptureChunk> chunk = capture.Next();
+            if (!chunk) {
+                phase = Phase::Done;
+                Say(options, "replay: finished, " + std::to_string(sent) + " bytes sent; the port stays until stopped");
+                if (passes == 1 && capture.skipped() > 0)
+                    std::fprintf(stderr, "varnex-sim: %s: skipped %d line%s that %s not capture lines\n", path.c_str(),
+                                 capture.skipped(), capture.skipped() == 1 ? "" : "s",
+                                 capture.skipped() == 1 ? "is" : "are");
+                break;
+            }
+            const CaptureTiming::Step step = timing.Next(chunk->stampMs);
+            if (passes == 1 && step.adjusted())
+                std::fprintf(stderr, "varnex-sim: %s line %ld: the time goes %s by %s; played %s after the line before\n",
+                             path.c_str(), chunk->line, step.gapMs < 0 ? "back" : "ahead",
+                             Span(step.gapMs < 0 ? -step.gapMs : step.gapMs).c_str(), Span(step.waitMs).c_str());
+            if (chunk->received) {
+                sent += chunk->bytes.size();
+                replies->QueueBytes(start + std::chrono::milliseconds(step.atMs), std::move(chunk->bytes));
+            }
         }
     }
 }
 
-// The capture to replay; false with a message on stderr when it cannot be
-// used.
-bool LoadCapture(const std::string& path, std::vector<CaptureChunk>* chunks)
+// Opens the capture to replay; false with a message on stderr when it
+// cannot be used. Only its start is read: up to its first received chunk.
+bool OpenCapture(const std::string& path, std::ifstream* in)
 {
-    std::ifstream in(path);
-    if (!in) {
+    in->open(path);
+    if (!*in) {
         std::fprintf(stderr, "varnex-sim: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    int skipped = 0;
-    *chunks = ReadCapture(in, &skipped);
-    if (skipped > 0)
-        std::fprintf(stderr, "varnex-sim: %s: skipped %d line%s that %s not capture lines\n", path.c_str(), skipped,
-                     skipped == 1 ? "" : "s", skipped == 1 ? "is" : "are");
-    for (const CaptureChunk& chunk : *chunks) {
-        if (chunk.received)
-            return true;
+    CaptureReader reader(*in);
+    std::optional<CaptureChunk> chunk;
+    while ((chunk = reader.Next()) && !chunk->received) {
     }
-    std::fprintf(stderr, "varnex-sim: %s holds no received (RX) bytes to replay\n", path.c_str());
-    return false;
+    if (!chunk) {
+        std::fprintf(stderr, "varnex-sim: %s holds no received (RX) bytes to replay\n", path.c_str());
+        return false;
+    }
+    reader.Rewind();
+    return true;
 }
 
 }  // namespace
@@ -147,9 +195,9 @@ int main(int argc, char** argv)
         std::printf("%s", SimUsage());
         return 0;
     }
-    std::vector<CaptureChunk> capture;
+    std::ifstream capture;
     const bool replay = !options.replayFile.empty();
-    if (replay && !LoadCapture(options.replayFile, &capture))
+    if (replay && !OpenCapture(options.replayFile, &capture))
         return 1;
 
     struct sigaction stop {};
@@ -160,7 +208,6 @@ int main(int argc, char** argv)
 
     try {
         PtyPort port(options.name);
-        ReplyWriter replies(port, options);
         std::printf("varnex-sim: port %s (%s), ", options.name.c_str(), port.devicePath().c_str());
         if (replay) {
             std::printf("replaying %s\n", options.replayFile.c_str());
@@ -172,10 +219,12 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
 
-        if (replay)
-            RunReplay(port, replies, options, capture);
-        else
+        if (replay) {
+            RunReplay(port, options, capture);
+        } else {
+            ReplyWriter replies(port, options);
             RunBoards(port, replies, options);
+        }
         std::printf("varnex-sim: stopped, %s removed\n", port.linkPath().c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "varnex-sim: %s\n", e.what());

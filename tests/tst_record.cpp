@@ -1,19 +1,30 @@
-// Recording: the CSV of decoded replies and the traffic capture, written
-// while a console on a real pseudo-terminal runs, and what happens when a
-// file cannot be written.
+// Recording: the CSV of decoded replies and commands and the traffic
+// capture, written while a console on a real pseudo-terminal runs, read back
+// as the simulator replays it, and what happens when a file cannot be
+// written.
 
+#include "CaptureFile.h"
 #include "ControlIds.h"
 #include "Recording.h"
 #include "TrendFixture.h"
+#include "VarnexVersion.h"
 #include "WallClockStamp.h"
 
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,10 +36,47 @@ QStringList Lines(const QString& path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A recorded time: UTC with milliseconds and a Z, as varnexctl writes it;
+// -1 for any other form.
 qint64 WallMs(const QString& stamp)
 {
-    return QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toMSecsSinceEpoch();
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"));
+    if (!shape.match(stamp).hasMatch())
+        return -1;
+    return QDateTime::fromString(stamp, Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
+
+QByteArray Content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// Files may grow to `bytes` while it lives; a write beyond fails with EFBIG
+// rather than ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_before); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+};
 
 QString Hex(const QByteArray& bytes)
 {
@@ -79,11 +127,12 @@ private slots:
 
         const QStringList lines = Lines(dir.filePath(QStringLiteral("grip.csv")));
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines[0], QStringLiteral("time,seconds,address,code,opening,strain,strain_threshold,max,min"));
+        QCOMPARE(lines[0], QStringLiteral("time,seconds,address,code,opening,strain,strain_threshold,max,min,direction,"
+                                          "speed,force"));
         const QStringList first = lines[1].split(QLatin1Char(','));
         const QStringList second = lines[2].split(QLatin1Char(','));
-        QCOMPARE(first.mid(2), (QStringList{"1", "0x14", "-123", "2048", "3000", "", ""}));
-        QCOMPARE(second.mid(2), (QStringList{"1", "0x15", "", "", "", "1000", "-800"}));
+        QCOMPARE(first.mid(2), (QStringList{"1", "0x14", "-123", "2048", "3000", "", "", "RX", "", ""}));
+        QCOMPARE(second.mid(2), (QStringList{"1", "0x15", "", "", "", "1000", "-800", "RX", "", ""}));
 
         // Each row's wall time lies between the writing of its reply and the
         // console taking it; its seconds count from the start of the recording.
@@ -117,9 +166,11 @@ private slots:
         const QByteArray second = f.console().pty().Read(6);
         f.trend().recording().Stop();
 
-        const QStringList lines = Lines(dir.filePath(QStringLiteral("line-traffic.txt")));
+        QStringList lines = Lines(dir.filePath(QStringLiteral("line-traffic.txt")));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("# Varnex %1, port %2, board 1")
+                                        .arg(QLatin1String(kVarnexVersion), f.console().dlg().comm().GetCommPort()));
         const QRegularExpression shape(
-            QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) (TX|RX) ([0-9A-F]{2}(?: [0-9A-F]{2})*)$"));
+            QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z) (TX|RX) ([0-9A-F]{2}(?: [0-9A-F]{2})*)$"));
         const QStringList expected{"TX " + Hex(command), "RX " + Hex(reply.left(4)), "RX " + Hex(reply.mid(4)),
                                    "TX " + Hex(second)};
         QCOMPARE(lines.size(), expected.size());
@@ -136,26 +187,42 @@ private slots:
 
     void unwritableFileStopsWithOneMessage_data()
     {
-        QTest::addColumn<QString>("fullFile");  // the file that lands on a full disk, if any
-        QTest::addColumn<QString>("named");     // the file the message names
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QByteArray>("played");  // from the board, once recording
+        QTest::addColumn<QString>("named");      // the file the message names
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder gone") << "" << "gone/run.csv" << "文件夹不存在";
-        QTest::newRow("capture on a full disk") << "run-traffic.txt" << "run-traffic.txt" << "磁盘已满";
-        QTest::newRow("CSV on a full disk") << "run.csv" << "run.csv" << "磁盘已满";
+        const QByteArray reply = StatusReply(1, 10, 20, 30);
+        QTest::newRow("folder gone") << "gone/run" << reply << "gone/run.csv" << "文件夹不存在";
+        QTest::newRow("capture over the size limit") << "run" << QByteArray("noise") << "run-traffic.txt"
+                                                     << "文件超过了允许的大小";
+        QTest::newRow("CSV over the size limit") << "run" << reply << "run.csv" << "文件超过了允许的大小";
+        QTest::newRow("folder removed") << "sub/run" << reply << "sub/run.csv" << "文件已不在原处";
+        QTest::newRow("CSV removed") << "run" << QByteArray("noise") << "run.csv" << "文件已不在原处";
+        QTest::newRow("capture replaced") << "run" << reply << "run-traffic.txt" << "文件已不在原处";
     }
     void unwritableFileStopsWithOneMessage()
     {
-        QFETCH(QString, fullFile);
+        QFETCH(QString, base);
+        QFETCH(QByteArray, played);
         QFETCH(QString, named);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        if (!fullFile.isEmpty())
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), dir.filePath(fullFile)));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
         TrendFixture f;
         f.OpenAndAddress();
-        f.nextBase = dir.filePath(fullFile.isEmpty() ? QStringLiteral("gone/run") : QStringLiteral("run"));
+        f.nextBase = dir.filePath(base);
         f.Choose(IDM_RECORD);
-        f.console().Receive(StatusReply(1, 10, 20, 30));
+        std::unique_ptr<FileSizeLimit> limit;
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (tag.contains(QStringLiteral("size limit")))
+            limit = std::make_unique<FileSizeLimit>(1);
+        else if (tag == QStringLiteral("folder removed"))
+            QVERIFY(QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively());
+        else if (tag == QStringLiteral("CSV removed"))
+            QVERIFY(QFile::remove(dir.filePath(named)));
+        else if (tag == QStringLiteral("capture replaced"))
+            QVERIFY(QFile::remove(dir.filePath(named)) && WriteFile(dir.filePath(named), "another\n"));
+        f.console().Receive(played);
 
         RecordingPresenter& boxes = f.console().boxes();
         QTRY_COMPARE(boxes.shown.size(), 1);
@@ -222,11 +289,161 @@ private slots:
         f.Detach();  // the console ends
         const QStringList lines = Lines(csv);
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[2].endsWith(QStringLiteral(",4,5,6,,")));
-        QCOMPARE(Lines(dir.filePath(QStringLiteral("run-traffic.txt"))).size(), 2);
+        QVERIFY(lines[2].endsWith(QStringLiteral(",4,5,6,,,RX,,")));
+        QCOMPARE(Lines(dir.filePath(QStringLiteral("run-traffic.txt"))).size(), 3);  // the opening line and two
     }
 
-    void wallClockStampsAreLocalIsoWithMilliseconds_data()
+    // A start that cannot use one of its two files leaves both as they
+    // were, and says which and why at once: a pipe or a device under the
+    // name is not opened for writing (a pipe would hold the console until
+    // someone reads it).
+    void aStartThatFailsChangesNothing_data()
+    {
+        QTest::addColumn<QString>("bad");     // the file that cannot be used
+        QTest::addColumn<QString>("kind");    // what is there under its name
+        QTest::addColumn<bool>("otherThere");  // the other file is there beforehand
+        QTest::addColumn<QString>("reason");
+        for (const char* bad : {"run.csv", "run-traffic.txt"}) {
+            for (const bool otherThere : {true, false}) {
+                const QByteArray other = otherThere ? "other there" : "no other";
+                QTest::addRow("%s a folder, %s", bad, other.constData()) << bad << "folder" << otherThere << "这是一个文件夹";
+                QTest::addRow("%s a pipe, %s", bad, other.constData()) << bad << "pipe" << otherThere << "管道";
+            }
+            QTest::addRow("%s a pipe being read", bad) << bad << "pipe being read" << true << "管道";
+            QTest::addRow("%s a link to a device", bad) << bad << "device" << true << "设备";
+        }
+    }
+    void aStartThatFailsChangesNothing()
+    {
+        QFETCH(QString, bad);
+        QFETCH(QString, kind);
+        QFETCH(bool, otherThere);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString badPath = dir.filePath(bad);
+        const QString otherPath = dir.filePath(bad.endsWith(QStringLiteral(".csv")) ? QStringLiteral("run-traffic.txt")
+                                                                                     : QStringLiteral("run.csv"));
+        if (kind == QStringLiteral("folder"))
+            QVERIFY(QDir(dir.path()).mkdir(bad));
+        else if (kind == QStringLiteral("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), badPath));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(badPath).constData(), 0600), 0);
+        const int reader = kind == QStringLiteral("pipe being read")
+                               ? ::open(QFile::encodeName(badPath).constData(), O_RDONLY | O_NONBLOCK)
+                               : -1;
+        if (otherThere)
+            QVERIFY(WriteFile(otherPath, "an earlier recording\n"));
+
+        TrendFixture f;
+        f.OpenAndAddress();
+        f.nextBase = dir.filePath(QStringLiteral("run"));
+        f.Choose(IDM_RECORD);  // returns: no open() waits on the pipe
+
+        RecordingPresenter& boxes = f.console().boxes();
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("无法开始记录")), qPrintable(boxes.shown[0].text));
+        QVERIFY2(boxes.shown[0].text.contains(badPath), qPrintable(boxes.shown[0].text));
+        QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
+        QCOMPARE(f.trend().recording().active(), nullptr);
+        QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        if (otherThere)
+            QCOMPARE(Content(otherPath), QByteArray("an earlier recording\n"));
+        else
+            QVERIFY(!QFileInfo::exists(otherPath));
+        if (reader >= 0) {
+            char byte;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));  // nothing was written into it
+            ::close(reader);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+                 otherThere ? 2 : 1);
+    }
+
+    // What a recording writes, the simulator's replay reads: every chunk
+    // in order with its time, the opening line naming the program, the port
+    // and the board, and no line skipped; and the CSV has a row for each
+    // command sent among the replies.
+    void recordingsReadBackAsTheyWereWritten()
+    {
+        TrendFixture f;
+        f.OpenAndAddress(3);
+        QTemporaryDir dir;
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(f.trend().recording().Start(dir.filePath(QStringLiteral("round"))));
+        f.console().SetText(IDC_SPEED, QStringLiteral("800"));
+        f.console().SetText(IDC_FORCE_LIMIT, QStringLiteral("300"));
+        f.console().Click(IDC_GRAB);
+        QByteArray sent = f.console().pty().Read(10);
+        f.console().Receive(StatusReply(3, 420, 300, 300));
+        f.console().SetText(IDC_OPEN_MAX, QStringLiteral("1000"));
+        f.console().SetText(IDC_OPEN_MIN, QStringLiteral("-800"));
+        f.console().Click(IDC_SET_OPENING);
+        sent += f.console().pty().Read(10);
+        f.console().Click(IDC_RELEASE);
+        sent += f.console().pty().Read(8);
+        f.console().Click(IDC_ESTOP);
+        sent += f.console().pty().Read(6);
+        f.trend().recording().Stop();
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+        const QStringList rows = Lines(dir.filePath(QStringLiteral("round.csv")));
+        QStringList fields;
+        for (const QString& row : rows.mid(1))
+            fields.append(row.section(QLatin1Char(','), 2));
+        QCOMPARE(fields, (QStringList{"3,0x10,,,,,,TX,800,300", "3,0x14,420,300,300,,,RX,,",
+                                      "3,0x12,,,,1000,-800,TX,,", "3,0x11,,,,,,TX,800,", "3,0x16,,,,,,TX,,"}));
+        for (const QString& row : rows.mid(1)) {
+            const qint64 wall = WallMs(row.section(QLatin1Char(','), 0, 0));
+            QVERIFY2(wall >= before && wall <= after, qPrintable(row));
+        }
+
+        const QString traffic = dir.filePath(QStringLiteral("round-traffic.txt"));
+        QVERIFY2(Lines(traffic).value(0).startsWith(QStringLiteral("# Varnex %1, port %2, board 3")
+                                                        .arg(QLatin1String(kVarnexVersion),
+                                                             f.console().dlg().comm().GetCommPort())),
+                 qPrintable(Lines(traffic).value(0)));
+        std::ifstream in(QFile::encodeName(traffic).constData());
+        CaptureReader reader(in);
+        QByteArray tx;
+        QByteArray rx;
+        qint64 previous = before;
+        while (auto chunk = reader.Next()) {
+            (chunk->received ? rx : tx)
+                .append(reinterpret_cast<const char*>(chunk->bytes.data()), qsizetype(chunk->bytes.size()));
+            QVERIFY(chunk->stampMs >= previous && chunk->stampMs <= after);
+            previous = chunk->stampMs;
+        }
+        QCOMPARE(reader.skipped(), 0);
+        QCOMPARE(tx, sent);
+        QCOMPARE(rx, StatusReply(3, 420, 300, 300));
+    }
+
+    // A reader of the recording's pipe that goes away must not end the
+    // console: it ignores SIGPIPE from its start.
+    void theConsoleIgnoresSigpipe()
+    {
+        QProcess console;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        console.setProcessEnvironment(environment);
+        console.start(QStringLiteral(VARNEX_PATH), {});
+        QVERIFY(console.waitForStarted(5000));
+        const QString status = QStringLiteral("/proc/%1/status").arg(console.processId());
+        auto ignored = [&] {
+            QFile file(status);
+            if (!file.open(QIODevice::ReadOnly))
+                return false;
+            const QString text = QString::fromLatin1(file.readAll());
+            const QRegularExpressionMatch mask = QRegularExpression(QStringLiteral("SigIgn:\\s*([0-9a-f]+)")).match(text);
+            return mask.hasMatch() && (mask.captured(1).toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1))) != 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ignored(), 10000);
+        console.kill();
+        console.waitForFinished(5000);
+    }
+
+    void wallClockStampsAreUtcIsoWithMilliseconds_data()
     {
         QTest::addColumn<double>("seconds");  // after the start
         QTest::newRow("at the start") << 0.0;
@@ -235,15 +452,16 @@ private slots:
         QTest::newRow("next second") << 1.0;
         QTest::newRow("a day later") << 86400.042;
     }
-    void wallClockStampsAreLocalIsoWithMilliseconds()
+    void wallClockStampsAreUtcIsoWithMilliseconds()
     {
         QFETCH(double, seconds);
-        const qint64 start = QDateTime(QDate(2026, 12, 16), QTime(10, 11, 12, 345)).toMSecsSinceEpoch();
+        const qint64 start = QDateTime(QDate(2026, 12, 16), QTime(10, 11, 12, 345), Qt::UTC).toMSecsSinceEpoch();
         WallClockStamp stamp(start, 100.0);
         stamp.Format(100.0);  // a second cached beforehand must not leak into another
         const qint64 expected = start + std::llround(seconds * 1000);
         QCOMPARE(QString::fromLatin1(stamp.Format(100.0 + seconds)),
-                 QDateTime::fromMSecsSinceEpoch(expected).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+                 QDateTime::fromMSecsSinceEpoch(expected, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
+        QCOMPARE(WallMs(QString::fromLatin1(stamp.Format(100.0 + seconds))), expected);
     }
 };
 

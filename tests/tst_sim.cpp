@@ -4,6 +4,7 @@
 #include "BoardLine.h"
 #include "BoardModel.h"
 #include "CaptureFile.h"
+#include "CaptureTiming.h"
 #include "CommandListener.h"
 #include "FrameCodec.h"
 #include "ResponseDecoder.h"
@@ -252,7 +253,7 @@ private slots:
     void readsTrafficCaptures_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<int>>("times");     // ms after the first chunk
+        QTest::addColumn<QList<int>>("times");     // ms after the first chunk's stamp
         QTest::addColumn<QString>("directions");  // R or T a chunk
         QTest::addColumn<QList<QByteArray>>("bytes");
         QTest::addColumn<int>("skipped");
@@ -266,9 +267,22 @@ private slots:
         QTest::newRow("over midnight and a month's end")
             << "2026-12-31T23:59:59.990 RX 01\n2027-01-01T00:00:00.010 RX 02\r\n" << QList<int>{0, 20} << "RR"
             << QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02")} << 0;
-        QTest::newRow("a clock set back keeps the order")
-            << "2026-12-16T10:00:01.000 RX 01\n2026-12-16T10:00:00.500 RX 02\n" << QList<int>{0, 0} << "RR"
+        QTest::newRow("a clock set back is read as it stands")
+            << "2026-12-16T10:00:01.000 RX 01\n2026-12-16T10:00:00.500 RX 02\n" << QList<int>{0, -500} << "RR"
             << QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02")} << 0;
+        QTest::newRow("UTC offsets")
+            << "2026-12-16T10:00:00.000Z RX 01\n2026-12-16T11:00:00.250+01:00 TX 02\n"
+               "2026-12-16T08:30:00.500-01:30 RX 03\n2026-12-16T10:00:00.750 RX 04\n"
+            << QList<int>{0, 250, 500, 750} << "RTRR"
+            << QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02"), QByteArray::fromHex("03"),
+                                 QByteArray::fromHex("04")}
+            << 0;
+        QTest::newRow("the opening comment line is no skipped line")
+            << "# Varnex 1.0.0.1, port /dev/pts/3, board 1\n2026-12-16T10:00:00.000Z RX 01\n"
+               "# Varnex 1.0.0.1, port /dev/pts/3, board 1\n2026-12-16T10:00:00.000+0100 RX 02\n"
+               "2026-12-16T10:00:00.000+01:0x RX 02\n2026-12-16T10:00:00.000Y RX 02\n"
+               "2026-12-16T10:00:00.000+24:00 RX 02\n2026-12-16T10:00:00.000ZRX 02\n"
+            << QList<int>{0} << "R" << QList<QByteArray>{QByteArray::fromHex("01")} << 6;
         QTest::newRow("lines of another form are skipped")
             << "# a comment\n\n2026-12-16T10:00:00.000 RX ee 16\n2026-12-16T10:00:00.000 RX EE  16\n"
                "2026-12-16T10:00:00.000 XX EE\n2026-12-16T10:00:00.000 RX\n2026-12-16 10:00:00.000 RX EE\n"
@@ -284,15 +298,59 @@ private slots:
         QFETCH(QList<QByteArray>, bytes);
         QFETCH(int, skipped);
         std::istringstream in(text.toStdString());
-        int skippedLines = -1;
-        const std::vector<CaptureChunk> chunks = ReadCapture(in, &skippedLines);
-        QCOMPARE(skippedLines, skipped);
-        QCOMPARE(int(chunks.size()), int(times.size()));
-        for (std::size_t i = 0; i < chunks.size(); ++i) {
-            QCOMPARE(int(chunks[i].atMs), times[int(i)]);
-            QCOMPARE(chunks[i].received, directions[int(i)] == QLatin1Char('R'));
-            QCOMPARE(QByteArray(reinterpret_cast<const char*>(chunks[i].bytes.data()), qsizetype(chunks[i].bytes.size())),
-                     bytes[int(i)]);
+        CaptureReader reader(in);
+        // Read twice: a replay starts over at each opening of the port.
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<CaptureChunk> chunks;
+            while (auto chunk = reader.Next())
+                chunks.push_back(*chunk);
+            QCOMPARE(reader.skipped(), skipped);
+            QCOMPARE(int(chunks.size()), int(times.size()));
+            for (std::size_t i = 0; i < chunks.size(); ++i) {
+                QCOMPARE(int(chunks[i].stampMs - chunks[0].stampMs), times[int(i)]);
+                QCOMPARE(chunks[i].received, directions[int(i)] == QLatin1Char('R'));
+                QCOMPARE(QByteArray(reinterpret_cast<const char*>(chunks[i].bytes.data()),
+                                    qsizetype(chunks[i].bytes.size())),
+                         bytes[int(i)]);
+            }
+            reader.Rewind();
+        }
+    }
+
+    // When each chunk is played, from the gaps between the stamps: as they
+    // are, up to the longest wait, backwards as forwards.
+    void capturesKeepTheirTiming_data()
+    {
+        QTest::addColumn<QList<qint64>>("stamps");  // ms, from any epoch
+        QTest::addColumn<QList<qint64>>("at");      // ms after the first chunk
+        QTest::addColumn<QList<bool>>("adjusted");
+        const qint64 y2026 = 1797417072345;  // 2026-12-16T10:11:12.345Z
+        const qint64 y2400 = 13599999999000;
+        const qint64 longest = CaptureTiming::kLongestGapMs;
+        QTest::newRow("gaps as they are") << QList<qint64>{y2026, y2026 + 5, y2026 + 5, y2026 + 1005}
+                                          << QList<qint64>{0, 5, 5, 1005} << QList<bool>{false, false, false, false};
+        QTest::newRow("the longest gap as it is")
+            << QList<qint64>{y2026, y2026 + longest} << QList<qint64>{0, longest} << QList<bool>{false, false};
+        QTest::newRow("a far gap is the longest wait")
+            << QList<qint64>{y2026, y2400, y2400 + 10} << QList<qint64>{0, longest, longest + 10}
+            << QList<bool>{false, true, false};
+        QTest::newRow("a stamp going back waits as long, and the next ones keep their gaps")
+            << QList<qint64>{y2026, y2026 - 300, y2026 - 200} << QList<qint64>{0, 300, 400}
+            << QList<bool>{false, true, false};
+        QTest::newRow("back from the year 2400")
+            << QList<qint64>{y2400, y2026, y2026 + 1} << QList<qint64>{0, longest, longest + 1}
+            << QList<bool>{false, true, false};
+    }
+    void capturesKeepTheirTiming()
+    {
+        QFETCH(QList<qint64>, stamps);
+        QFETCH(QList<qint64>, at);
+        QFETCH(QList<bool>, adjusted);
+        CaptureTiming timing;
+        for (int i = 0; i < stamps.size(); ++i) {
+            const CaptureTiming::Step step = timing.Next(stamps[i]);
+            QCOMPARE(step.atMs, at[i]);
+            QCOMPARE(step.adjusted(), adjusted[i]);
         }
     }
 

@@ -220,29 +220,34 @@ private slots:
     }
 
     // The received bytes of a capture come out in order, none before its
-    // time, once a program has opened the port; sent bytes and lines of
-    // another form are left out.
+    // time, once a program has opened the port and sent a command; sent
+    // bytes and lines of another form are left out.
     void replayPlaysTheReceivedBytesWithTheirTiming()
     {
         QTemporaryDir dir;
-        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
-                                                  "2026-12-16T10:11:12.010 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
+        const QString capture = WriteCapture(dir, "# Varnex 1.0.0.1, port /dev/pts/9, board 1\n"
+                                                  "2026-12-16T10:11:12.000Z TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.010Z RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
                                                   "not a capture line\n"
-                                                  "2026-12-16T10:11:12.300 RX EE 16 01\n"
-                                                  "2026-12-16T10:11:12.305 TX EB 90 01 01 14 16\n"
-                                                  "2026-12-16T10:11:12.310 RX 07 14 F4 01 00 08 B8 0B DC\n"
+                                                  "2026-12-16T11:11:12.300+01:00 RX EE 16 01\n"
+                                                  "2026-12-16T10:11:12.305Z TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:12.310Z RX 07 14 F4 01 00 08 B8 0B DC\n"
                                                   "2026-12-16T10:11:12.700 RX 41 42\n"
                                                   "\n");
         SimProcess sim(QStringLiteral("SIMREPLAY"), {QStringLiteral("--replay"), capture});
 
         PortReader port(sim.linkPath());
+        QVERIFY(port.Read(1, 600).isEmpty());  // nothing before a command
+        port.Write(QByteArray::fromHex("EB9001011417"));  // a wrong checksum starts nothing
+        QVERIFY(port.Read(1, 600).isEmpty());
+        port.Write(kStatusRequest);
         const auto chunks = port.Read(30, 5000);
         QByteArray all;
         for (const auto& chunk : chunks)
             all += chunk.second;
         QCOMPARE(all, QByteArray::fromHex("EE16010714F4010008B80BDC" "EE1601" "0714F4010008B80BDC" "4142"));
 
-        // When each chunk's first byte arrived, in ms after the opening.
+        // When each chunk's first byte arrived, in ms after the command.
         auto arrival = [&](int offset) {
             int seen = 0;
             for (const auto& chunk : chunks) {
@@ -263,26 +268,68 @@ private slots:
         QCOMPARE(sim.Stop(), 0);
     }
 
-    // The console opens the replayed port and sends its first command while
-    // the replay waits for it to settle: the fields end on the capture's
-    // last values.
+    // Each opening of the port plays the capture from its start again, at
+    // the first command of the program that opened it.
+    void replayStartsOverAtEachOpening()
+    {
+        QTemporaryDir dir;
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 RX 01 02\n"
+                                                  "2026-12-16T10:11:12.100 RX 03\n"
+                                                  "2026-12-16T10:11:12.200 RX 04 05 06\n");
+        SimProcess sim(QStringLiteral("SIMREPLAYTWICE"), {QStringLiteral("--replay"), capture});
+        {
+            PortReader port(sim.linkPath());
+            port.Write(kStatusRequest);
+            QCOMPARE(port.ReadBytes(3), QByteArray::fromHex("010203"));  // closed while playing
+        }
+        for (int opening = 0; opening < 2; ++opening) {
+            PortReader port(sim.linkPath());
+            QVERIFY(port.Read(1, 500).isEmpty());
+            port.Write(kStatusRequest);
+            QCOMPARE(port.ReadBytes(6), QByteArray::fromHex("010203040506"));
+        }
+        QCOMPARE(sim.Stop(), 0);
+    }
+
+    // A console opened well before its first command takes every reply the
+    // capture holds, the first one included.
     void replayDrivesTheConsolesFields()
     {
         QTemporaryDir dir;
         const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 TX EB 90 01 01 14 16\n"
                                                   "2026-12-16T10:11:12.004 RX EE 16 01 07 14 F4 01 00 08 B8 0B DC\n"
-                                                  "2026-12-16T10:11:12.200 TX EB 90 01 01 14 16\n"
-                                                  "2026-12-16T10:11:12.204 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
+                                                  "2026-12-16T10:11:14.000 TX EB 90 01 01 14 16\n"
+                                                  "2026-12-16T10:11:14.004 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
         SimProcess sim(QStringLiteral("SIMREPLAYUI"), {QStringLiteral("--replay"), capture});
         ConsoleHarness h;
         h.SetText(IDC_PORT, sim.linkPath());
         h.Click(IDC_OPEN_PORT);
+        QTest::qWait(600);
         h.Click(IDC_READ_OPENING);
         auto* opening = qobject_cast<QLineEdit*>(h.dlg().GetDlgItem(IDC_OPENING));
+        QTRY_COMPARE_WITH_TIMEOUT(opening->text(), QStringLiteral("500"), 1800);
+        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("2048"));
         QTRY_COMPARE_WITH_TIMEOUT(opening->text(), QStringLiteral("300"), 5000);
         QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("200"));
         QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
         QVERIFY(h.boxes().shown.isEmpty());
+    }
+
+    // A stamp years ahead is a long wait, said on stderr, not a burst.
+    void replayWaitsAtAFarStamp()
+    {
+        QTemporaryDir dir;
+        const QString capture = WriteCapture(dir, "2026-12-16T10:11:12.000 RX 01\n"
+                                                  "2400-12-16T10:11:12.000 RX 02\n");
+        SimProcess sim(QStringLiteral("SIMREPLAYFAR"), {QStringLiteral("--replay"), capture});
+        PortReader port(sim.linkPath());
+        port.Write(kStatusRequest);
+        QCOMPARE(port.ReadBytes(1), QByteArray::fromHex("01"));
+        QVERIFY(port.Read(1, 1500).isEmpty());
+        QTRY_VERIFY2_WITH_TIMEOUT(sim.output().contains(QStringLiteral("line 2: the time goes ahead by 136601 days; "
+                                                                       "played 60.000 s after the line before")),
+                                  qPrintable(sim.output()), 3000);
+        QCOMPARE(sim.Stop(), 0);
     }
 
     void anUnreadableCaptureIsRefused()

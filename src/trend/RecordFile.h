@@ -1,10 +1,14 @@
 #pragma once
 // One file a recording writes: text is gathered in memory and written
-// through to the system when flushed. A failure keeps the system's error
-// number, so that the operator can be told why in plain words.
+// through to the system when flushed. Only a regular file is written (one
+// that is there, or a new one): a pipe or a device named by mistake is
+// refused without waiting on it. A failure keeps its reason, so that the
+// operator can be told why in plain words.
 
 #include <QByteArray>
 #include <QString>
+
+#include <sys/types.h>
 
 class RecordFile {
 public:
@@ -13,22 +17,36 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Creates the file, or empties one that is there.
+    // Opens the file, creating it when it is not there, and changes nothing
+    // in one that is: false when it cannot be opened or is no regular file.
     bool Open();
+    // Empties the file opened.
+    bool Truncate();
+    // Closes the file opened and removes it again if Open created it.
+    void Abandon();
+
     void Append(const QByteArray& text) { m_pending.append(text); }
     qsizetype pendingBytes() const { return m_pending.size(); }
-    // Writes what has been gathered.
+    // Writes what has been gathered; false also when the file is no longer
+    // where it was opened (it, or its folder, was removed or renamed).
     bool Flush();
     // Writes what has been gathered, has it put on the disk, and closes.
     bool Close();
 
     const QString& path() const { return m_path; }
     // Why the last operation failed, in words for the operator.
-    QString ErrorText() const;
+    const QString& ErrorText() const { return m_error; }
 
 private:
+    bool StillThere();
+    bool Fail(int error);
+    bool FailNotRegular(mode_t mode);
+
     QString m_path;
     int m_fd = -1;
-    int m_error = 0;
+    bool m_created = false;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    QString m_error;
     QByteArray m_pending;
 };

@@ -1,16 +1,13 @@
 #include "Recording.h"
 
-#include <QDateTime>
-#include <QFile>
+#include "RecordFormat.h"
 
-#include <variant>
+#include <QDateTime>
 
 namespace {
 
 // Written at once when a flood fills memory faster than the timer runs.
 constexpr qsizetype kFlushAtBytes = 1 << 20;
-
-const QByteArray kCsvHeader = "time,seconds,address,code,opening,strain,strain_threshold,max,min\n";
 
 }  // namespace
 
@@ -24,10 +21,11 @@ QString Recording::TrafficPath(const QString& base)
     return base + QStringLiteral("-traffic.txt");
 }
 
-Recording::Recording(const QString& base, double start, QObject* parent)
+Recording::Recording(const QString& base, double start, QByteArray trafficHeader, QObject* parent)
     : QObject(parent),
       m_base(base),
       m_start(start),
+      m_trafficHeader(std::move(trafficHeader)),
       m_clock(QDateTime::currentMSecsSinceEpoch(), start),
       m_csv(CsvPath(base)),
       m_traffic(TrafficPath(base))
@@ -47,22 +45,29 @@ QString Recording::FailureText(const RecordFile& file)
     return QStringLiteral("记录已停止：无法写入文件\n%1\n\n原因：%2").arg(file.path(), file.ErrorText());
 }
 
+// Both files are opened before either is emptied, so that a start that
+// fails leaves the disk as it was.
 bool Recording::Start(QString* error)
 {
+    const auto refuse = [&](const RecordFile& file, const QString& what) {
+        *error = QStringLiteral("无法开始记录：%1\n%2\n\n原因：%3").arg(what, file.path(), file.ErrorText());
+        m_csv.Abandon();
+        m_traffic.Abandon();
+        return false;
+    };
     for (RecordFile* file : {&m_csv, &m_traffic}) {
-        if (!file->Open()) {
-            *error = QStringLiteral("无法开始记录：不能创建文件\n%1\n\n原因：%2").arg(file->path(), file->ErrorText());
-            if (file == &m_traffic) {  // leave no empty half of a recording behind
-                m_csv.Close();
-                QFile::remove(m_csv.path());
-            }
-            return false;
-        }
+        if (!file->Open())
+            return refuse(*file, QStringLiteral("不能创建文件"));
     }
-    m_csv.Append(kCsvHeader);
+    for (RecordFile* file : {&m_csv, &m_traffic}) {
+        if (!file->Truncate())
+            return refuse(*file, QStringLiteral("不能清空文件"));
+    }
+    m_csv.Append(record::CsvHeader());
+    m_traffic.Append(m_trafficHeader);
     m_running = true;
     m_flushTimer.start();
-    return FlushFile(m_csv, error);
+    return FlushFile(m_csv, error) && FlushFile(m_traffic, error);
 }
 
 bool Recording::Stop(QString* error)
@@ -80,31 +85,32 @@ bool Recording::Stop(QString* error)
     return csvOk && trafficOk;
 }
 
+void Recording::AddSent(double t, const QByteArray& bytes)
+{
+    AddTraffic(t, "TX", bytes);
+    if (m_running)
+        AddRow(record::CommandRow(m_clock.Format(t), t - m_start, bytes));
+}
+
 void Recording::AddTraffic(double t, const char* direction, const QByteArray& bytes)
 {
     if (!m_running || bytes.isEmpty())
         return;
-    QByteArray line = m_clock.Format(t);
-    line.append(' ').append(direction).append(' ').append(bytes.toHex(' ').toUpper()).append('\n');
-    m_traffic.Append(line);
+    m_traffic.Append(record::TrafficLine(m_clock.Format(t), direction, bytes));
     if (m_traffic.pendingBytes() >= kFlushAtBytes)
         FlushBoth();
 }
 
 void Recording::AddReply(double t, int address, int code, const protocol::DecodedResponse& values)
 {
-    QByteArray fields;
-    if (const auto* status = std::get_if<protocol::GripperStatus>(&values))
-        fields = QByteArray::number(status->opening) + ',' + QByteArray::number(status->strain) + ','
-                 + QByteArray::number(status->strainThreshold) + ",,";
-    else if (const auto* limits = std::get_if<protocol::OpeningLimits>(&values))
-        fields = ",,," + QByteArray::number(limits->max) + ',' + QByteArray::number(limits->min);
-    if (!m_running || fields.isEmpty())
+    if (m_running)
+        AddRow(record::ReplyRow(m_clock.Format(t), t - m_start, address, code, values));
+}
+
+void Recording::AddRow(const QByteArray& row)
+{
+    if (row.isEmpty())
         return;
-    QByteArray row = m_clock.Format(t);
-    row.append(',').append(QByteArray::number(t - m_start, 'f', 3)).append(',').append(QByteArray::number(address));
-    row.append(",0x").append(QByteArray::number(code, 16).rightJustified(2, '0').toUpper()).append(',').append(fields);
-    row.append('\n');
     m_csv.Append(row);
     if (m_csv.pendingBytes() >= kFlushAtBytes)
         FlushBoth();

@@ -1,8 +1,7 @@
 #pragma once
-// A recording in progress: the decoded replies as CSV in BASE.csv, and every
-// chunk of bytes sent and received in BASE-traffic.txt, one line a chunk:
-//
-//   2026-12-16T10:11:12.345 TX EB 90 01 01 14 16
+// A recording in progress: the decoded replies and the commands sent as CSV
+// in BASE.csv, and every chunk of bytes sent and received in
+// BASE-traffic.txt, one line a chunk (RecordFormat.h shows both).
 //
 // Lines are gathered in memory and written through at least every 200 ms,
 // and when the recording stops. The first write that fails ends the
@@ -24,18 +23,21 @@ public:
     static QString CsvPath(const QString& base);
     static QString TrafficPath(const QString& base);
 
-    // `start` is the monotonic time the recording counts its seconds from.
-    Recording(const QString& base, double start, QObject* parent = nullptr);
+    // `start` is the monotonic time the recording counts its seconds from;
+    // `trafficHeader` is the traffic file's first line.
+    Recording(const QString& base, double start, QByteArray trafficHeader, QObject* parent = nullptr);
     ~Recording() override;
 
-    // Creates both files; false with the operator's message in `error`
-    // when one cannot be created.
+    // Creates both files, or empties them; false with the operator's
+    // message in `error` when one cannot be used, and then neither is
+    // touched.
     bool Start(QString* error);
     // Writes what is pending and closes both files; false with the
     // operator's message in `error` when that fails.
     bool Stop(QString* error);
 
-    void AddSent(double t, const QByteArray& bytes) { AddTraffic(t, "TX", bytes); }
+    // A traffic line, and a row when the bytes are a command frame.
+    void AddSent(double t, const QByteArray& bytes);
     void AddReceived(double t, const QByteArray& bytes) { AddTraffic(t, "RX", bytes); }
     // One row for a reply that was decoded into values; others are left out.
     void AddReply(double t, int address, int code, const protocol::DecodedResponse& values);
@@ -47,12 +49,14 @@ signals:
 
 private:
     void AddTraffic(double t, const char* direction, const QByteArray& bytes);
+    void AddRow(const QByteArray& row);
     void FlushBoth();
     bool FlushFile(RecordFile& file, QString* error);
     static QString FailureText(const RecordFile& file);
 
     QString m_base;
     double m_start;
+    QByteArray m_trafficHeader;
     WallClockStamp m_clock;
     RecordFile m_csv;
     RecordFile m_traffic;

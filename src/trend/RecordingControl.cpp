@@ -1,6 +1,10 @@
 #include "RecordingControl.h"
 
+#include "ControlIds.h"
 #include "MessagePresenter.h"
+#include "RecordFormat.h"
+#include "VarnexDlg.h"
+#include "VarnexVersion.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,6 +23,14 @@ RecordingControl::RecordingControl(QWidget* owner, MessagePresenter& presenter, 
 }
 
 RecordingControl::~RecordingControl() = default;
+
+RecordingControl::Line RecordingControl::LineOf(CMainDlg& dlg)
+{
+    const QString port = dlg.comm().GetPortOpen() ? dlg.comm().GetCommPort() : QStringLiteral("none open");
+    const QString board = dlg.boardId() >= 0 ? QString::number(dlg.boardId())
+                                             : dlg.GetDlgItemText(IDC_BOARD_ID) + QStringLiteral(" (no command sent yet)");
+    return {port, board};
+}
 
 QString RecordingControl::SuggestedBase() const
 {
@@ -65,7 +77,9 @@ void RecordingControl::Toggle()
 bool RecordingControl::Start(const QString& base)
 {
     m_lastFolder = QFileInfo(base).absolutePath();
-    auto recording = std::make_unique<Recording>(base, m_now());
+    const Line line = m_describeLine ? m_describeLine() : Line{QStringLiteral("unknown"), QStringLiteral("unknown")};
+    auto recording = std::make_unique<Recording>(
+        base, m_now(), record::TrafficHeader(QString::fromLatin1(kVarnexVersion), line.port, line.board));
     QString error;
     if (!recording->Start(&error)) {
         Tell(error);

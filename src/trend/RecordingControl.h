@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CMainDlg;
 class MessagePresenter;
 class QWidget;
 
@@ -20,10 +21,21 @@ public:
     // Returns the base name chosen (without .csv), or an empty text when
     // the operator cancelled. `suggested` is a full path.
     using ChooseBase = std::function<QString(QWidget* owner, const QString& suggested)>;
+    // The line a recording is made on, as its traffic file names it.
+    struct Line {
+        QString port;
+        QString board;
+    };
 
     // `now` reads the monotonic clock the recorded times come from.
     RecordingControl(QWidget* owner, MessagePresenter& presenter, ChooseBase chooseBase, std::function<double()> now);
     ~RecordingControl() override;
+
+    // Tells where the next recordings are made; unnamed until set.
+    void SetLineDescription(std::function<Line()> describe) { m_describeLine = std::move(describe); }
+    // The console's port, and the address its replies are taken from (the
+    // field's, before any command was sent).
+    static Line LineOf(CMainDlg& dlg);
 
     // Stops a recording, or asks for a name and starts one.
     void Toggle();
@@ -49,6 +61,7 @@ private:
     MessagePresenter& m_presenter;
     ChooseBase m_chooseBase;
     std::function<double()> m_now;
+    std::function<Line()> m_describeLine;
     std::unique_ptr<Recording> m_recording;
     QString m_lastFolder;
 };

@@ -12,6 +12,7 @@ TrendAttachment::TrendAttachment(CMainDlg& dlg, MessagePresenter* presenter, Rec
       m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       m_recording(&dlg, presenter ? *presenter : *m_ownPresenter, std::move(chooseBase), [this] { return m_data.Now(); })
 {
+    m_recording.SetLineDescription([&dlg] { return RecordingControl::LineOf(dlg); });
     AddMenuEntries();
     connect(&dlg.systemMenu(), &SystemMenu::Command, this, &TrendAttachment::OnSysCommand);
     connect(&m_recording, &RecordingControl::RecordingChanged, this, &TrendAttachment::OnRecordingChanged);

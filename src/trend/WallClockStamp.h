@@ -1,8 +1,9 @@
 #pragma once
-// Wall-clock times for the recording files, ISO 8601 local time with
-// milliseconds ("2026-12-16T10:11:12.345"), derived from the monotonic
-// clock the rest of the trend runs on, so that every line of a recording
-// agrees with its neighbours even if the system clock is set meanwhile.
+// Wall-clock times for the recording files, ISO 8601 UTC with milliseconds
+// and a Z ("2026-12-16T02:11:12.345Z", as varnexctl writes them), derived
+// from the monotonic clock the rest of the trend runs on, so that every
+// line of a recording agrees with its neighbours even if the system clock
+// is set meanwhile.
 
 #include <QByteArray>
 #include <QtGlobal>
