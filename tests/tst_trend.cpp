@@ -39,6 +39,7 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -100,6 +101,18 @@ QByteArray Contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A device like /dev/full (every write fails: no space left). Root, who may
+// replace anything in /dev, gets a node of its own in `folder`.
+QString FullDevice(const QString& folder)
+{
+    if (::getuid() != 0)
+        return QStringLiteral("/dev/full");
+    const QString node = folder + QStringLiteral("/full");
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        qFatal("mknod %s failed", qPrintable(node));
+    return node;
 }
 
 // What a failed image write must be tried against.
@@ -371,7 +384,7 @@ private slots:
         QString written;
         switch (obstacle) {
         case Obstacle::DeviceThatIsFull:
-            path = QStringLiteral("/dev/full");
+            path = FullDevice(folder);
             written = WritePngFile(image, path);
             QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());  // still the device
             break;
@@ -402,6 +415,7 @@ private slots:
         QCOMPARE(Contents(folder + QStringLiteral("/plot.png")), QByteArray("the plot saved before"));
         QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.removeAll(QStringLiteral("pipe.png"));
+        left.removeAll(QStringLiteral("full"));
         QCOMPARE(left, QStringList{QStringLiteral("plot.png")});
     }
 
