@@ -8,9 +8,10 @@
 // into the roomiest of those places (up to the size it wants), beside the
 // console's edge. Where none has, the console moves to the screen's left or
 // top edge and the two share the screen side by side or one above the
-// other. A console too large for even that goes to the top-left corner, and
-// the smallest trend window to the bottom-left corner, over as little of the
-// console as it can.
+// other. A console too large for even that (wider or taller than the screen
+// less the smallest trend window) goes to the top-left corner and the
+// smallest trend window to the bottom-left corner: the one case where the
+// trend window covers part of the console.
 
 #include <QRect>
 #include <QSize>

@@ -49,6 +49,15 @@ QLineSeries* NewSeries(const QString& name, const QColor& color, Qt::PenStyle st
     return series;
 }
 
+// The window manager's frame round `window` (none without one).
+QMargins FrameMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
 void SetRange(QValueAxis* axis, const AxisRange& range)
 {
     axis->setRange(range.low, range.high);
@@ -81,18 +90,36 @@ TrendWindow::TrendWindow(TrendData& data, QWidget* parent, MessagePresenter* pre
 
 void TrendWindow::ShowBeside(QWidget& console)
 {
-    // The window manager's frame round the console (none without one); this
-    // window gets the same.
+    // The window manager's frame is known only once a window is shown: this
+    // window is placed first with the console's, then again with its own
+    // (which may differ: a resize handle) as soon as it is there.
+    PlaceBeside(console, FrameMargins(console));
+    show();
+    m_console = &console;
+    m_frameChecks = 20;
+    QTimer::singleShot(50, this, &TrendWindow::PlaceWithOwnFrame);
+}
+
+void TrendWindow::PlaceWithOwnFrame()
+{
+    const QMargins own = FrameMargins(*this);
+    if (own.isNull()) {  // not yet, or no window manager at all
+        if (--m_frameChecks > 0)
+            QTimer::singleShot(50, this, &TrendWindow::PlaceWithOwnFrame);
+        return;
+    }
+    if (m_console)
+        PlaceBeside(*m_console, own);
+}
+
+void TrendWindow::PlaceBeside(QWidget& console, const QMargins& frame)
+{
     const QRect consoleFrame = console.frameGeometry();
-    const QRect inner = console.geometry();
-    const QMargins frame(inner.left() - consoleFrame.left(), inner.top() - consoleFrame.top(),
-                         consoleFrame.right() - inner.right(), consoleFrame.bottom() - inner.bottom());
     const TrendPlacement placed = PlaceTrendBesideConsole(console.screen()->availableGeometry(), consoleFrame,
                                                           kWantedSize.grownBy(frame), kLeastSize.grownBy(frame));
     if (placed.console != consoleFrame)
         console.move(placed.console.topLeft());
     setGeometry(placed.trend.marginsRemoved(frame));
-    show();
 }
 
 void TrendWindow::BuildChart()

@@ -12,6 +12,7 @@
 
 #include "MessagePresenter.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QTimer>
 #include <QWidget>
@@ -104,6 +105,8 @@ private:
         bool operator==(const PlotState& other) const { return Tie() == other.Tie(); }
     };
 
+    void PlaceBeside(QWidget& console, const QMargins& frame);
+    void PlaceWithOwnFrame();
     void BuildChart();
     QWidget* BuildControls();
     // Draws what changed since the last look.
@@ -135,4 +138,6 @@ private:
     std::optional<PlotState> m_drawn;
     int m_plotsDrawn = 0;
     QString m_lastImageFolder;
+    QPointer<QWidget> m_console;  // beside which the window first opened
+    int m_frameChecks = 0;
 };
