@@ -10,13 +10,17 @@
 //
 // The flood is status replies, or blanks followed by one reply. The last
 // reply carries a distinct opening value; the flood ends when the console
-// shows it and the log holds every byte.
+// shows it and the log holds every byte. The trend is attached as the
+// application attaches it; `--trend-window open` has its window open during
+// the flood (bench/trend_flood_ratio.sh compares the two).
 
 #include "ControlIds.h"
 #include "FrameCodec.h"
 #include "LogPane.h"
 #include "Protocol.h"
 #include "RawPty.h"
+#include "TrendAttachment.h"
+#include "TrendWindow.h"
 #include "VarnexDlg.h"
 
 #include <QAbstractButton>
@@ -26,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -175,6 +180,7 @@ int main(int argc, char** argv)
     parser.addOption({"bytes", "Bytes to send.", "count", "1000000"});
     parser.addOption({"log", "Log display: hex, text or off.", "hex|text|off", "hex"});
     parser.addOption({"pattern", "Status replies, or blanks ended by one reply.", "replies|blanks", "replies"});
+    parser.addOption({"trend-window", "The trend window during the flood.", "closed|open", "closed"});
     parser.process(app);
     const std::size_t bytes = parser.value("bytes").toULongLong();
     const QString logForm = parser.value("log");
@@ -186,7 +192,14 @@ int main(int argc, char** argv)
 
     SilentPresenter presenter;
     CMainDlg dlg(nullptr, &presenter);
+    TrendAttachment trend(dlg, &presenter);
     dlg.show();
+    const bool trendWindowOpen = parser.value("trend-window") == QLatin1String("open");
+    if (trendWindowOpen) {
+        trend.OpenTrendWindow();
+        if (!QTest::qWaitForWindowExposed(trend.window()))
+            return 1;
+    }
     dlg.SetDlgItemText(IDC_PORT, QString::fromStdString(pty.slavePath));
     Click(dlg, IDC_OPEN_PORT);
     Click(dlg, IDC_READ_OPENING);  // replies from board 1 are taken from now on
@@ -308,11 +321,11 @@ int main(int argc, char** argv)
     RunFor(100);
     const double clearedRss = RssMiB();
 
-    std::printf("bytes=%zu pattern=%s log=%s seconds=%.3f rate_MBps=%.2f cpu_s=%.3f longest_stall_ms=%.1f "
+    std::printf("trend_window=%s bytes=%zu pattern=%s log=%s seconds=%.3f rate_MBps=%.2f cpu_s=%.3f longest_stall_ms=%.1f "
                 "slice256k_first_s=%.3f slice256k_last_s=%.3f slice256k_worst_s=%.3f estop_mean_ms=%.1f estop_worst_ms=%.1f "
                 "log_chars=%lld log_lines=%lld start_rss_MiB=%.1f peak_rss_MiB=%.1f end_rss_MiB=%.1f key_cpu_ms=%.1f "
                 "key_rss_MiB=%.1f refresh_after_key_cpu_ms=%.1f cleared_rss_MiB=%.1f\n",
-                stream.size(), blanks ? "blanks" : "replies", qPrintable(logForm), seconds,
+                trendWindowOpen ? "open" : "closed", stream.size(), blanks ? "blanks" : "replies", qPrintable(logForm), seconds,
                 stream.size() / seconds / 1e6, cpu, longestStall / 1e6, firstSlice, lastSlice, worstSlice,
                 estopMean, estopWorst, static_cast<long long>(logChars), static_cast<long long>(logLines), startRss, peakRss, endRss, keyCpu * 1e3, keyRss,
                 refreshCpu * 1e3, clearedRss);

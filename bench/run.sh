@@ -16,3 +16,7 @@ done
 "$bench" --bytes 2097152 --log text --pattern blanks
 # The trend's memory and redraw cost after a simulated week of polling.
 "$root/build/bench/varnex-bench-trend-long-run"
+# The trend window's CPU while nothing happens, closed and open.
+"$root/build/bench/varnex-bench-trend-idle" --seconds 20
+# What the open trend window costs the console under the 10 MB hex-log flood.
+bash "$root/bench/trend_flood_ratio.sh"

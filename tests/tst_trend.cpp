@@ -1,10 +1,17 @@
 // The trend: its history in bounded memory, thinned to the plot's columns,
 // and the trend window attached to a console on a real pseudo-terminal,
-// plotting exactly what the fields showed.
+// plotting exactly what the fields showed, opening beside the console,
+// drawing only what changed and saving its image whole or not at all.
+//
+// On the offscreen platform the suite runs on a 1024x768 screen whose
+// windows have frames, as under a window manager.
 
 #include "ControlIds.h"
+#include "TrendAxisRange.h"
 #include "TrendFixture.h"
 #include "TrendHistory.h"
+#include "TrendImageFile.h"
+#include "TrendPlacement.h"
 #include "TrendWindow.h"
 
 #include <QAbstractButton>
@@ -12,13 +19,28 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
+#include <pwd.h>
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +71,86 @@ QByteArray WithBadChecksum(QByteArray frame)
     frame[frame.size() - 1] = static_cast<char>(frame.back() ^ 0x5A);
     return frame;
 }
+
+// Acts on the next modal window of type T (a file dialog, a question) as
+// soon as it is up, as the operator would.
+template <typename T>
+void WhenUp(std::function<void(T*)> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(window);
+        }
+    });
+    poll->start(20);
+}
+
+QAbstractButton* ButtonLabelled(QWidget& window, const QString& text)
+{
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    qFatal("no button %s", qPrintable(text));
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A device like /dev/full (every write fails: no space left). Root, who may
+// replace anything in /dev, gets a node of its own in `folder`.
+QString FullDevice(const QString& folder)
+{
+    if (::getuid() != 0)
+        return QStringLiteral("/dev/full");
+    const QString node = folder + QStringLiteral("/full");
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        qFatal("mknod %s failed", qPrintable(node));
+    return node;
+}
+
+// What a failed image write must be tried against.
+enum class Obstacle { DeviceThatIsFull, DiskFullMidway, FolderNotWritable, Pipe };
+
+// Lets the file-size limit stand for a disk that fills up while the image
+// is written: the write fails half-way with the system's reason.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
+
+// Checks on the files as an unprivileged user, also when the suite runs as
+// root (who may write anywhere).
+class UnprivilegedFiles {
+public:
+    UnprivilegedFiles() : m_before(setfsuid(::getuid() == 0 ? getpwnam("nobody")->pw_uid : ::getuid())) {}
+    ~UnprivilegedFiles() { setfsuid(m_before); }
+
+private:
+    int m_before;
+};
 
 TrendWindow& OpenWindow(TrendFixture& f)
 {
@@ -149,6 +251,187 @@ private slots:
         QCOMPARE(found->last[kOpening], 20);
         QVERIFY(!history.Nearest(4.1, 0.05));
         QVERIFY(!history.Nearest(30, 0.05));
+    }
+
+    // Where the trend window opens: frames (title bar included) on screens
+    // of the usual sizes, the console at various places. The frame adds
+    // 2 px at the sides, 24 above and 4 below.
+
+    void trendWindowOpensBesideTheConsole_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("console");
+        QTest::addColumn<QRect>("trend");          // expected
+        QTest::addColumn<QRect>("consoleAfter");   // expected
+
+        const QSize console(915, 420);
+        const QRect big(0, 0, 1280, 1024);
+        const QRect medium(0, 0, 1024, 768);
+        QTest::newRow("1280x1024, console top-left: below it")
+            << big << QRect({0, 0}, console) << QRect(0, 420, 904, 548) << QRect({0, 0}, console);
+        QTest::newRow("1280x1024, console bottom-right: above it")
+            << big << QRect({365, 604}, console) << QRect(365, 56, 904, 548) << QRect({365, 604}, console);
+        QTest::newRow("1280x1024, console centred: console to the top, trend below")
+            << big << QRect({182, 302}, console) << QRect(182, 420, 904, 548) << QRect({182, 0}, console);
+        QTest::newRow("1280x1024, console half off the screen: brought on, trend below")
+            << big << QRect({-100, 900}, console) << QRect(0, 420, 904, 548) << QRect({0, 0}, console);
+        QTest::newRow("1280x1024 under a top panel, console at the panel: below it")
+            << QRect(0, 30, 1280, 994) << QRect({0, 30}, console) << QRect(0, 450, 904, 548)
+            << QRect({0, 30}, console);
+        QTest::newRow("1920x1080, console top-left: to its right")
+            << QRect(0, 0, 1920, 1080) << QRect({0, 0}, console) << QRect(915, 0, 904, 548)
+            << QRect({0, 0}, console);
+        QTest::newRow("second screen to the right, console at its left edge: to its right")
+            << QRect(1280, 0, 1920, 1080) << QRect({1280, 100}, console) << QRect(2195, 100, 904, 548)
+            << QRect({1280, 100}, console);
+        QTest::newRow("1024x768, console top-left: below it, shorter")
+            << medium << QRect({0, 0}, console) << QRect(0, 420, 904, 348) << QRect({0, 0}, console);
+        QTest::newRow("1024x768, console centred: console to the top, trend below")
+            << medium << QRect({54, 174}, console) << QRect(54, 420, 904, 348) << QRect({54, 0}, console);
+        QTest::newRow("1024x768, console at the bottom: above it, shorter")
+            << medium << QRect({0, 348}, console) << QRect(0, 0, 904, 348) << QRect({0, 348}, console);
+        QTest::newRow("800x600, console wider than the screen: smallest trend in the corner")
+            << QRect(0, 0, 800, 600) << QRect({40, 50}, console) << QRect(0, 272, 484, 328) << QRect({0, 0}, console);
+    }
+    void trendWindowOpensBesideTheConsole()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, console);
+        QFETCH(QRect, trend);
+        QFETCH(QRect, consoleAfter);
+        const QMargins frame(2, 24, 2, 4);
+        const QSize least = TrendWindow::kLeastSize.grownBy(frame);
+        const TrendPlacement placed =
+            PlaceTrendBesideConsole(screen, console, TrendWindow::kWantedSize.grownBy(frame), least);
+        QCOMPARE(placed.trend, trend);
+        QCOMPARE(placed.console, consoleAfter);
+        QVERIFY(screen.contains(placed.trend));
+        QVERIFY(placed.trend.width() >= least.width() && placed.trend.height() >= least.height());
+        if (screen.contains(QRect(screen.topLeft(), console.size()))) {  // the console fits on the screen
+            QVERIFY(screen.contains(placed.console));
+            QVERIFY(!placed.trend.intersects(placed.console));
+        }
+    }
+
+    // The value axes: round bounds with room round the lines, below zero
+    // only when a value is.
+
+    void axesSuitTheData_data()
+    {
+        QTest::addColumn<bool>("strain");          // else the opening axis
+        QTest::addColumn<QList<double>>("values");  // shown on the axis
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+
+        QTest::newRow("opening: nothing yet") << false << QList<double>{} << 0.0 << 1200.0;
+        QTest::newRow("opening: 0 to 1000") << false << QList<double>{0, 500, 1000} << 0.0 << 1200.0;
+        QTest::newRow("opening: 400 to 600") << false << QList<double>{400, 600} << 350.0 << 650.0;
+        QTest::newRow("opening: held at 500") << false << QList<double>{500} << 490.0 << 510.0;
+        QTest::newRow("opening: one below zero") << false << QList<double>{-30, 1000} << -200.0 << 1200.0;
+        QTest::newRow("opening: limits 1000 and -800") << false << QList<double>{0, 1000, -800} << -1000.0 << 1500.0;
+        QTest::newRow("strain: nothing yet") << true << QList<double>{} << 0.0 << 120.0;
+        QTest::newRow("strain: held at its threshold 200") << true << QList<double>{0, 200, 200} << 0.0 << 250.0;
+        QTest::newRow("strain: held at its threshold 1000") << true << QList<double>{1000, 1000} << 0.0 << 1200.0;
+        QTest::newRow("strain: 4095, the most") << true << QList<double>{4095, 3000} << 0.0 << 5000.0;
+    }
+    void axesSuitTheData()
+    {
+        QFETCH(bool, strain);
+        QFETCH(QList<double>, values);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        ValueRange shown;
+        for (const double v : values)
+            shown.Take(v);
+        const AxisRange range = strain ? StrainAxisRange(shown) : OpeningAxisRange(shown);
+        QCOMPARE(range.low, low);
+        QCOMPARE(range.high, high);
+        QVERIFY(range.tickCount >= 3 && range.tickCount <= 11);
+        // No line runs along the plot's border, but for zero at the bottom.
+        for (const double v : values)
+            QVERIFY(v < range.high && (v > range.low || v == 0));
+    }
+
+    // The image file: whole or not at all, and the system's reason.
+
+    void imageThatCannotBeWrittenSaysWhyAndLeavesNoCutFile_data()
+    {
+        QTest::addColumn<Obstacle>("obstacle");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a full device (/dev/full)") << Obstacle::DeviceThatIsFull << "这不是一个普通文件";
+        QTest::newRow("the disk fills up half-way") << Obstacle::DiskFullMidway << "File too large";
+        QTest::newRow("a folder not writable") << Obstacle::FolderNotWritable << "Permission denied";
+        QTest::newRow("a named pipe") << Obstacle::Pipe << "这不是一个普通文件";
+    }
+    void imageThatCannotBeWrittenSaysWhyAndLeavesNoCutFile()
+    {
+        QFETCH(Obstacle, obstacle);
+        QFETCH(QString, reason);
+        QImage image(800, 500, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {  // noise does not compress: a file of some size
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 7 + y * 13, (x * y) % 251, (x ^ y) * 3));
+        }
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("images"));
+        QVERIFY(QDir().mkdir(folder));
+        QString path = folder + QStringLiteral("/plot.png");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the plot saved before");
+        }
+        QString written;
+        switch (obstacle) {
+        case Obstacle::DeviceThatIsFull:
+            path = FullDevice(folder);
+            written = WritePngFile(image, path);
+            QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());  // still the device
+            break;
+        case Obstacle::DiskFullMidway: {
+            const FileSizeLimit full(64 * 1024);
+            written = WritePngFile(image, path);
+            break;
+        }
+        case Obstacle::FolderNotWritable: {
+            const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+            QVERIFY(QFile::setPermissions(dir.path(), readable | QFile::WriteOwner));
+            QVERIFY(QFile::setPermissions(folder, readable));
+            const UnprivilegedFiles nobody;
+            written = WritePngFile(image, path);
+            break;
+        }
+        case Obstacle::Pipe:
+            path = folder + QStringLiteral("/pipe.png");
+            QVERIFY(::mkfifo(qPrintable(path), 0600) == 0);
+            written = WritePngFile(image, path);  // returns: nothing opens the pipe
+            break;
+        }
+        QVERIFY2(written.contains(reason), qPrintable(written));
+        QVERIFY(!written.contains(QStringLiteral("Unknown error")));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The file that was there is as it was, and nothing else was left.
+        QCOMPARE(Contents(folder + QStringLiteral("/plot.png")), QByteArray("the plot saved before"));
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.removeAll(QStringLiteral("pipe.png"));
+        left.removeAll(QStringLiteral("full"));
+        QCOMPARE(left, QStringList{QStringLiteral("plot.png")});
+    }
+
+    void imageReplacesAFileWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plot.png"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(1 << 20, 'x'));  // longer than the image
+        old.close();
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QCOMPARE(WritePngFile(image, path), QString());
+        QCOMPARE(QImage(path), image);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plot.png")});
     }
 
     // The window on the console.
@@ -329,7 +612,159 @@ private slots:
         QVERIFY(!image.isNull());
         QVERIFY(image.width() > 100 && image.height() > 100);
     }
+
+    void openedBesideTheConsoleAndReopenedWhereItWas_data()
+    {
+        QTest::addColumn<bool>("centred");  // else at the top-left
+        QTest::newRow("console at the top-left: room below it") << false;
+        QTest::newRow("console in the middle: the two share the screen") << true;
+    }
+    void openedBesideTheConsoleAndReopenedWhereItWas()
+    {
+        QFETCH(bool, centred);
+        TrendFixture f;
+        CMainDlg& console = f.console().dlg();
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        const QRect screen = console.screen()->availableGeometry();
+        QRect at(screen.topLeft(), console.frameGeometry().size());
+        if (centred)
+            at.moveCenter(screen.center());
+        console.move(at.topLeft());
+        QTRY_COMPARE(console.frameGeometry(), at);
+        const QRect consoleBefore = console.frameGeometry();
+        TrendWindow& window = OpenWindow(f);
+        QTRY_VERIFY(!window.frameGeometry().intersects(console.frameGeometry()));
+        QVERIFY2(screen.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(window.frameGeometry().x())
+                                                                       .arg(window.frameGeometry().y())
+                                                                       .arg(window.frameGeometry().width())
+                                                                       .arg(window.frameGeometry().height())));
+        QVERIFY(screen.contains(console.frameGeometry()));
+        QVERIFY(window.width() >= TrendWindow::kLeastSize.width());
+        QVERIFY(window.height() >= TrendWindow::kLeastSize.height());
+        QCOMPARE(console.frameGeometry() != consoleBefore, centred);
+
+        // Moved and resized by the operator, closed and opened again: where it was.
+        window.setGeometry(QRect(window.geometry().topLeft() + QPoint(20, 10), QSize(640, 400)));
+        QTRY_COMPARE(window.size(), QSize(640, 400));
+        const QRect left = window.frameGeometry();
+        window.close();
+        QVERIFY(!window.isVisible());
+        OpenWindow(f);
+        QCOMPARE(f.trend().window(), &window);
+        QTRY_COMPARE(window.frameGeometry(), left);
+    }
+
+    void idleWindowDrawsNothingNewAndAReplyRedrawsIt()
+    {
+        TrendFixture f;
+        f.OpenAndAddress();
+        TrendWindow& window = OpenWindow(f);
+        QTest::qWait(300);  // shown and laid out
+        const int drawn = window.plotsDrawn();
+        QTest::qWait(1000);
+        QCOMPARE(window.plotsDrawn(), drawn);  // nothing arrived, no data in view moved
+
+        f.console().Receive(StatusReply(1, 300, 40, 200));
+        QTRY_VERIFY(window.plotsDrawn() > drawn);
+        QTRY_COMPARE(window.series(kOpening)->count(), 1);
+
+        // Data in view: the plot moves on with time, a column at a time.
+        window.SetSpan(0);
+        const int moved = window.plotsDrawn();
+        QTRY_VERIFY(window.plotsDrawn() > moved + 2);
+    }
+
+    void strainHeldAtItsThresholdShowsAboveIt()
+    {
+        TrendFixture f;
+        f.OpenAndAddress();
+        TrendWindow& window = OpenWindow(f);
+        f.console().Receive(StatusReply(1, 300, 200, 200) + StatusReply(1, 300, 200, 200));
+        window.Redraw();
+        QVERIFY(window.strainAxis()->max() > 200);
+        QCOMPARE(window.strainAxis()->min(), 0.0);
+        QVERIFY(window.openingAxis()->min() >= 0);  // no opening below zero has come
+        // The strain line is drawn after (over) the threshold's band.
+        const QList<QAbstractSeries*> order = window.series(kStrain)->chart()->series();
+        QVERIFY(order.indexOf(window.series(kStrain)) > order.indexOf(window.series(kStrainThreshold)));
+        QVERIFY(window.series(kStrainThreshold)->pen().widthF() > window.series(kStrain)->pen().widthF());
+    }
+
+    void savingABareNameAsksAboutThePngItWouldReplace_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("plot, not replaced") << "plot" << false;
+        QTest::newRow("plot, replaced") << "plot" << true;
+        QTest::newRow("plot.png, not replaced") << "plot.png" << false;
+    }
+    void savingABareNameAsksAboutThePngItWouldReplace()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, replace);
+        TrendFixture f;
+        TrendWindow& window = OpenWindow(f);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("plot.png"));
+        QFile old(png);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the plot saved before");
+        old.close();
+
+        QString asked;
+        WhenUp<QFileDialog>([&](QFileDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(dir.filePath(typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+            WhenUp<QMessageBox>([&](QMessageBox* question) {
+                asked = question->text();
+                question->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                if (!replace)  // the dialog is offered again: cancelled
+                    WhenUp<QFileDialog>([](QFileDialog* again) { again->reject(); });
+            });
+        });
+        ButtonLabelled(window, QStringLiteral("保存图片(&S)..."))->click();
+
+        QVERIFY2(asked.contains(png), qPrintable(asked));
+        if (replace)
+            QVERIFY(!QImage(png).isNull());
+        else
+            QCOMPARE(Contents(png), QByteArray("the plot saved before"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("plot.png")});
+        QVERIFY(f.console().boxes().shown.isEmpty());
+    }
+
+    void imageThatCannotBeSavedSaysWhy()
+    {
+        TrendFixture f;
+        TrendWindow& window = OpenWindow(f);
+        QVERIFY(!window.SaveImage(QStringLiteral("/nonexistent-folder/plot.png")));
+        QCOMPARE(f.console().boxes().shown.size(), 1);
+        const BoxRequest box = f.console().boxes().shown.constFirst();
+        QCOMPARE(box.style, BoxStyle::Warning);
+        QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：No such file or directory"));
+    }
 };
 
-QTEST_MAIN(TrendTest)
+// On the offscreen platform: a 1024x768 screen whose windows have frames.
+int main(int argc, char** argv)
+{
+    QTemporaryDir configDir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = configDir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(R"({"windowFrameMargins": true,
+                      "screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024, "height": 768,
+                                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    TrendTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_trend.moc"

@@ -10,7 +10,8 @@
 TrendAttachment::TrendAttachment(CMainDlg& dlg, MessagePresenter* presenter, RecordingControl::ChooseBase chooseBase)
     : m_dlg(dlg),
       m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
-      m_recording(&dlg, presenter ? *presenter : *m_ownPresenter, std::move(chooseBase), [this] { return m_data.Now(); })
+      m_presenter(presenter ? presenter : m_ownPresenter.get()),
+      m_recording(&dlg, *m_presenter, std::move(chooseBase), [this] { return m_data.Now(); })
 {
     m_recording.SetLineDescription([&dlg] { return RecordingControl::LineOf(dlg); });
     AddMenuEntries();
@@ -58,8 +59,10 @@ TrendWindow* TrendAttachment::window() const
 
 void TrendAttachment::OpenTrendWindow()
 {
-    if (!m_window)
-        m_window = new TrendWindow(m_data, &m_dlg);
+    if (!m_window) {
+        m_window = new TrendWindow(m_data, &m_dlg, m_presenter);
+        m_window->ShowBeside(m_dlg);
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

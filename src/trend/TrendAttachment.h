@@ -24,9 +24,9 @@ class TrendAttachment : public QObject {
     Q_OBJECT
 
 public:
-    // `presenter` shows the recording's messages (modal boxes when none is
-    // given); `chooseBase` asks for a recording's name (the file dialog
-    // when none is given).
+    // `presenter` shows the recording's and the trend window's messages
+    // (modal boxes when none is given); `chooseBase` asks for a recording's
+    // name (the file dialog when none is given).
     explicit TrendAttachment(CMainDlg& dlg, MessagePresenter* presenter = nullptr,
                              RecordingControl::ChooseBase chooseBase = {});
     ~TrendAttachment() override;
@@ -50,6 +50,7 @@ private:
 
     CMainDlg& m_dlg;
     std::unique_ptr<MessagePresenter> m_ownPresenter;
+    MessagePresenter* m_presenter;
     TrendData m_data;
     RecordingControl m_recording;
     // A window of the console's own: the console runs modally, and would

@@ -35,12 +35,14 @@ void TrendHistory::Add(const TrendSample& sample)
 {
     m_fine.Add(sample);
     m_coarse.Add(sample);
+    ++m_revision;
 }
 
 void TrendHistory::Clear()
 {
     m_fine.Clear();
     m_coarse.Clear();
+    ++m_revision;
 }
 
 const BucketRing& TrendHistory::RingFor(double start) const

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 class TrendHistory {
@@ -34,6 +35,8 @@ public:
     bool empty() const { return m_coarse.empty(); }
     double FirstTime() const { return m_coarse.front().tFirst; }
     double LastTime() const { return m_coarse.back().tLast; }
+    // Changes whenever a sample is added or the history is cleared.
+    std::uint64_t revision() const { return m_revision; }
 
     // The samples from `start` to `end` reduced to `columns` columns: in each
     // column the first, lowest, highest and last value, in the order the
@@ -52,4 +55,5 @@ private:
 
     BucketRing m_fine;
     BucketRing m_coarse;
+    std::uint64_t m_revision = 0;
 };

@@ -1,18 +1,22 @@
 #include "TrendWindow.h"
 
+#include "TrendAxisRange.h"
 #include "TrendData.h"
+#include "TrendImageFile.h"
+#include "TrendPlacement.h"
 #include "VarnexIcon.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -20,12 +24,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 const std::array<int, 5> TrendWindow::kSpans{10, 30, 120, 600, 0};
 
@@ -45,62 +49,77 @@ QLineSeries* NewSeries(const QString& name, const QColor& color, Qt::PenStyle st
     return series;
 }
 
-// The lowest and highest value of some series' points.
-struct ValueRange {
-    double low = std::numeric_limits<double>::max();
-    double high = std::numeric_limits<double>::lowest();
-
-    void Take(double value)
-    {
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
-    void Take(const QList<QPointF>& points)
-    {
-        for (const QPointF& p : points)
-            Take(p.y());
-    }
-    bool empty() const { return low > high; }
-};
-
-// The step of 1, 2 or 5 times a power of ten nearest above `rough`.
-double NiceStep(double rough)
+// The window manager's frame round `window` (none without one).
+QMargins FrameMargins(const QWidget& window)
 {
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
-        if (factor * power >= rough)
-            return factor * power;
-    }
-    return 10 * power;
+    const QRect frame = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
 }
 
-// A range from `low` to `high` widened to whole steps of about an eighth.
-void SetNiceRange(QValueAxis* axis, double low, double high)
+void SetRange(QValueAxis* axis, const AxisRange& range)
 {
-    const double step = NiceStep((high - low) / 8);
-    low = std::floor(low / step) * step;
-    high = std::ceil(high / step) * step;
-    axis->setRange(low, high);
-    axis->setTickCount(static_cast<int>(std::lround((high - low) / step)) + 1);
+    axis->setRange(range.low, range.high);
+    axis->setTickCount(range.tickCount);
 }
 
 }  // namespace
 
-TrendWindow::TrendWindow(TrendData& data, QWidget* parent) : QWidget(parent, Qt::Window), m_data(data)
+TrendWindow::TrendWindow(TrendData& data, QWidget* parent, MessagePresenter* presenter)
+    : QWidget(parent, Qt::Window),
+      m_data(data),
+      m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+      m_presenter(presenter ? *presenter : *m_ownPresenter)
 {
     setWindowTitle(QStringLiteral("Varnex 状态曲线"));
     setWindowIcon(VarnexIcon());
     BuildChart();
     m_counts = new QLabel(this);
     m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_counts->setWordWrap(true);  // a narrow window wraps the counts rather than growing
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildControls());
     layout->addWidget(m_view, 1);
     layout->addWidget(m_counts);
-    resize(900, 520);
+    resize(kWantedSize);
 
     m_redrawTimer.setSingleShot(true);
-    connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::Redraw);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::Refresh);
+}
+
+void TrendWindow::ShowBeside(QWidget& console)
+{
+    // The window manager's frame is known only once a window is shown: this
+    // window is placed first with the console's, then again with its own
+    // (which may differ: a resize handle) as soon as it is there.
+    PlaceBeside(console, FrameMargins(console));
+    show();
+    m_console = &console;
+    m_frameChecks = 20;
+    QTimer::singleShot(50, this, &TrendWindow::PlaceWithOwnFrame);
+}
+
+void TrendWindow::PlaceWithOwnFrame()
+{
+    const QMargins own = FrameMargins(*this);
+    if (own.isNull()) {  // not yet, or no window manager at all
+        if (--m_frameChecks > 0)
+            QTimer::singleShot(50, this, &TrendWindow::PlaceWithOwnFrame);
+        return;
+    }
+    if (m_console)
+        PlaceBeside(*m_console, own);
+}
+
+void TrendWindow::PlaceBeside(QWidget& console, const QMargins& frame)
+{
+    const QRect consoleFrame = console.frameGeometry();
+    const TrendPlacement placed = PlaceTrendBesideConsole(console.screen()->availableGeometry(), consoleFrame,
+                                                          kWantedSize.grownBy(frame), kLeastSize.grownBy(frame));
+    if (placed.console != consoleFrame)
+        console.move(placed.console.topLeft());
+    setGeometry(placed.trend.marginsRemoved(frame));
 }
 
 void TrendWindow::BuildChart()
@@ -127,11 +146,16 @@ void TrendWindow::BuildChart()
 
     m_series[kOpening] = NewSeries(QString::fromUtf8(kChannelNames[kOpening]), QColor(0x1f, 0x5f, 0xbf), Qt::SolidLine);
     m_series[kStrain] = NewSeries(QString::fromUtf8(kChannelNames[kStrain]), QColor(0xc8, 0x2a, 0x2a), Qt::SolidLine);
+    // A broad pale band beneath the strain line, so that a strain held at
+    // the threshold still shows on it.
     m_series[kStrainThreshold] =
-        NewSeries(QString::fromUtf8(kChannelNames[kStrainThreshold]), QColor(0xe0, 0x8a, 0x00), Qt::DashLine);
+        NewSeries(QString::fromUtf8(kChannelNames[kStrainThreshold]), QColor(0xf0, 0xb0, 0x40), Qt::DashLine);
+    QPen band = m_series[kStrainThreshold]->pen();
+    band.setWidthF(4);
+    m_series[kStrainThreshold]->setPen(band);
     m_maxLine = NewSeries(QStringLiteral("开口上限 MAX"), QColor(0x55, 0x55, 0x55), Qt::DotLine);
     m_minLine = NewSeries(QStringLiteral("开口下限 MIN"), QColor(0x99, 0x99, 0x99), Qt::DotLine);
-    for (QLineSeries* series : {m_series[kOpening], m_maxLine, m_minLine, m_series[kStrain], m_series[kStrainThreshold]}) {
+    for (QLineSeries* series : {m_series[kOpening], m_maxLine, m_minLine, m_series[kStrainThreshold], m_series[kStrain]}) {
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
         const bool strain = series == m_series[kStrain] || series == m_series[kStrainThreshold];
@@ -170,6 +194,7 @@ QWidget* TrendWindow::BuildControls()
     auto* save = new QPushButton(QStringLiteral("保存图片(&S)..."), bar);
     connect(save, &QPushButton::clicked, this, &TrendWindow::OnSaveClicked);
     m_hover = new QLabel(bar);
+    m_hover->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // never widens the window
 
     auto* spanLabel = new QLabel(QStringLiteral("时间跨度(&Z)："), bar);
     spanLabel->setBuddy(m_spanBox);
@@ -206,10 +231,26 @@ bool TrendWindow::isPaused() const
 
 void TrendWindow::Redraw()
 {
+    m_drawn.reset();
+    Refresh();
+}
+
+void TrendWindow::Refresh()
+{
     QElapsedTimer cost;
     cost.start();
-    if (!isPaused())
-        DrawPlot();
+    if (!isPaused()) {
+        const int columns = std::max(1, static_cast<int>(m_chart->plotArea().width()));
+        const TimeSpan span = VisibleSpan(m_data.Now(), columns);
+        const std::optional<OpeningLimitLines>& limits = m_data.limits;
+        const PlotState state{m_data.history.revision(), limits.has_value(), limits ? limits->max : 0,
+                              limits ? limits->min : 0, span.start, span.end, columns};
+        if (!(m_drawn && *m_drawn == state)) {
+            DrawPlot(span, columns);
+            m_drawn = state;
+            ++m_plotsDrawn;
+        }
+    }
     DrawCounts();
     ScheduleNext(cost.nsecsElapsed());
 }
@@ -222,20 +263,31 @@ void TrendWindow::ScheduleNext(qint64 costNs)
     m_redrawTimer.start(static_cast<int>(std::min<qint64>(interval, 2000)));
 }
 
-void TrendWindow::DrawPlot()
+// The newest `m_span` seconds (the whole run when 0) at `now`, a span that
+// reaches back before the first data showing its beginning. Its end moves on
+// a pixel column at a time while data is in view, and a tick of the time
+// axis at a time while none is.
+TrendWindow::TimeSpan TrendWindow::VisibleSpan(double now, int columns) const
 {
     const TrendHistory& history = m_data.history;
-    // A span that reaches back before the first data shows its beginning,
-    // filling from the left.
-    const double origin = history.empty() ? 0 : std::min(0.0, history.FirstTime());
-    double start = std::max(m_data.Now() - m_span, origin);
-    double end = start + m_span;
-    if (m_span == 0) {
-        end = m_data.Now();
-        start = history.empty() ? 0 : std::min(history.FirstTime(), end - 1);
-    }
-    const int columns = std::max(1, static_cast<int>(m_chart->plotArea().width()));
-    const TrendHistory::ChannelPoints points = history.Plot(start, end, columns);
+    const auto spanAt = [&](double t) -> TimeSpan {
+        if (m_span == 0)
+            return {history.empty() ? 0 : std::min(history.FirstTime(), t - 1), t};
+        const double origin = history.empty() ? 0 : std::min(0.0, history.FirstTime());
+        const double start = std::max(t - m_span, origin);
+        return {start, start + m_span};
+    };
+    const TimeSpan rough = spanAt(now);
+    const double length = rough.end - rough.start;
+    const bool dataInView = !history.empty() && history.LastTime() >= rough.start;
+    const double step = dataInView ? length / columns : NiceStep(length / 6);
+    return step > 0 ? spanAt(std::ceil(now / step) * step) : rough;
+}
+
+void TrendWindow::DrawPlot(const TimeSpan& span, int columns)
+{
+    const auto [start, end] = span;
+    const TrendHistory::ChannelPoints points = m_data.history.Plot(start, end, columns);
     for (int c = 0; c < kChannelCount; ++c)
         m_series[c]->replace(points[c]);
 
@@ -248,19 +300,12 @@ void TrendWindow::DrawPlot()
         opening.Take(m_data.limits->max);
         opening.Take(m_data.limits->min);
     }
-    if (opening.empty()) {
-        opening.Take(0);
-        opening.Take(1000);
-    }
-    const double margin = std::max(10.0, (opening.high - opening.low) * 0.05);
-    SetNiceRange(m_openingAxis, opening.low - margin, opening.high + margin);
+    SetRange(m_openingAxis, OpeningAxisRange(opening));
 
     ValueRange strain;
-    strain.Take(0);
-    strain.Take(100);
     strain.Take(points[kStrain]);
     strain.Take(points[kStrainThreshold]);
-    SetNiceRange(m_strainAxis, 0, strain.high * 1.05);
+    SetRange(m_strainAxis, StrainAxisRange(strain));
 
     const double tick = NiceStep((end - start) / 6);
     m_timeAxis->setTickInterval(tick);
@@ -280,7 +325,9 @@ void TrendWindow::ShowLimitLines(bool shown)
 
 void TrendWindow::DrawCounts()
 {
-    m_counts->setText(m_data.counts.Text(m_data.Now()));
+    const QString text = m_data.counts.Text(m_data.Now());
+    if (text != m_counts->text())
+        m_counts->setText(text);
 }
 
 QString TrendWindow::countsText() const
@@ -346,27 +393,43 @@ void TrendWindow::resizeEvent(QResizeEvent* event)
 
 bool TrendWindow::SaveImage(const QString& path)
 {
-    QImageWriter writer(path, "png");
-    if (writer.write(m_view->grab().toImage()))
+    const QString reason = WritePngFile(m_view->grab().toImage(), path);
+    if (reason.isEmpty())
         return true;
-    QMessageBox::warning(this, QStringLiteral("Varnex"),
-                         QStringLiteral("无法保存图片：\n%1\n\n原因：%2").arg(path, writer.errorString()));
+    m_presenter.Show(this, {BoxStyle::Warning, QApplication::applicationName(),
+                            QStringLiteral("无法保存图片：\n%1\n\n原因：%2").arg(path, reason)});
     return false;
+}
+
+QString TrendWindow::AskImagePath()
+{
+    if (m_lastImageFolder.isEmpty())
+        m_lastImageFolder = QDir::homePath();
+    QString offered = QDir(m_lastImageFolder)
+                          .filePath(QStringLiteral("varnex-trend-%1.png")
+                                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    // The question is asked here, about the name with its suffix; a "no"
+    // offers the dialog again.
+    for (;;) {
+        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("保存曲线图片"), offered,
+                                                            QStringLiteral("PNG 图片 (*.png)"), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return chosen;
+        const QString path = WithPngSuffix(chosen);
+        m_lastImageFolder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(path)
+            || QMessageBox::question(this, QApplication::applicationName(),
+                                     QStringLiteral("%1 已存在，要替换吗？").arg(path))
+                   == QMessageBox::Yes)
+            return path;
+        offered = path;
+    }
 }
 
 void TrendWindow::OnSaveClicked()
 {
-    if (m_lastImageFolder.isEmpty())
-        m_lastImageFolder = QDir::homePath();
-    const QString suggested = QStringLiteral("varnex-trend-%1.png")
-                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存曲线图片"),
-                                                QDir(m_lastImageFolder).filePath(suggested),
-                                                QStringLiteral("PNG 图片 (*.png)"));
-    if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
-    m_lastImageFolder = QFileInfo(path).absolutePath();
-    SaveImage(path);
+    const QString path = AskImagePath();
+    if (!path.isEmpty())
+        SaveImage(path);
 }

@@ -4,15 +4,24 @@
 // follows the newest data over a span the operator picks, or stands still
 // while paused; the values under the mouse are shown beside the controls.
 //
-// The plot is redrawn on a timer, never per reply, and from the history
-// reduced to the plot's pixel columns, so a flood of replies costs the
-// window no more than a quiet line does.
+// The window looks for changes on a timer, never per reply, and redraws the
+// plot only when its data changed or time moved it by a pixel column (by a
+// tick of the time axis while no data is in view), from the history reduced
+// to the plot's pixel columns: a flood of replies costs the window no more
+// than a quiet line does, and a quiet line next to nothing.
 
-#include <QElapsedTimer>
+#include "MessagePresenter.h"
+
+#include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <tuple>
 
 class QChart;
 class QChartView;
@@ -27,19 +36,31 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // Redraws at most this often, and less often when a redraw costs more
+    // Looks for changes this often, and less often when a redraw costs more
     // than a tenth of the time between two.
     static constexpr int kRedrawMs = 100;
+    // The size it opens with where the screen has room, and the least.
+    static constexpr QSize kWantedSize{900, 520};
+    static constexpr QSize kLeastSize{480, 300};
 
-    explicit TrendWindow(TrendData& data, QWidget* parent = nullptr);
+    // `presenter` shows the window's messages (modal boxes when none is given).
+    explicit TrendWindow(TrendData& data, QWidget* parent = nullptr, MessagePresenter* presenter = nullptr);
+
+    // Shows the window for the first time beside `console`, without covering
+    // it (see TrendPlacement.h); the console moves if the two must share the
+    // screen.
+    void ShowBeside(QWidget& console);
 
     // Spans offered, in seconds; 0 is the whole run.
     static const std::array<int, 5> kSpans;
     void SetSpan(int seconds);
     void SetPaused(bool paused);
     bool isPaused() const;
-    // Writes the plot as a PNG file.
+    // Writes the plot as a PNG file; says why not in a box when it cannot.
     bool SaveImage(const QString& path);
+    // Asks for the image's name; ".png" is added before the question whether
+    // to replace a file of that name. Empty when the operator cancels.
+    QString AskImagePath();
 
     // For tests and the benchmark: the plot and the count line as shown.
     QLineSeries* series(int channel) const { return m_series[channel]; }
@@ -48,12 +69,16 @@ public:
     QValueAxis* timeAxis() const { return m_timeAxis; }
     QString countsText() const;
     QString hoverText() const;
+    QValueAxis* openingAxis() const { return m_openingAxis; }
+    QValueAxis* strainAxis() const { return m_strainAxis; }
+    // How many times the plot has been drawn.
+    int plotsDrawn() const { return m_plotsDrawn; }
     // The values at the time under a point of the plot, as shown when the
     // mouse is there.
     void ShowValuesAt(const QPoint& viewPos);
 
 public slots:
-    // Draws the newest data now.
+    // Draws the newest data now, changed or not.
     void Redraw();
 
 protected:
@@ -63,15 +88,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TimeSpan {
+        double start;
+        double end;
+    };
+    // What a drawing of the plot was made from.
+    struct PlotState {
+        std::uint64_t revision;
+        bool limitsKnown;
+        int limitMax;
+        int limitMin;
+        double start;
+        double end;
+        int columns;
+        auto Tie() const { return std::tie(revision, limitsKnown, limitMax, limitMin, start, end, columns); }
+        bool operator==(const PlotState& other) const { return Tie() == other.Tie(); }
+    };
+
+    void PlaceBeside(QWidget& console, const QMargins& frame);
+    void PlaceWithOwnFrame();
     void BuildChart();
     QWidget* BuildControls();
-    void DrawPlot();
+    // Draws what changed since the last look.
+    void Refresh();
+    TimeSpan VisibleSpan(double now, int columns) const;
+    void DrawPlot(const TimeSpan& span, int columns);
     void DrawCounts();
     void ShowLimitLines(bool shown);
     void OnSaveClicked();
     void ScheduleNext(qint64 costNs);
 
     TrendData& m_data;
+    std::unique_ptr<MessagePresenter> m_ownPresenter;
+    MessagePresenter& m_presenter;
     int m_span = 30;
     QChart* m_chart = nullptr;
     QChartView* m_view = nullptr;
@@ -86,5 +135,9 @@ private:
     QLabel* m_hover = nullptr;
     QLabel* m_counts = nullptr;
     QTimer m_redrawTimer;
+    std::optional<PlotState> m_drawn;
+    int m_plotsDrawn = 0;
     QString m_lastImageFolder;
+    QPointer<QWidget> m_console;  // beside which the window first opened
+    int m_frameChecks = 0;
 };

@@ -1,0 +1,33 @@
+#pragma once
+// The value axes' bounds for what a plot shows: round steps, a margin so that
+// no line runs along the plot's border, and nothing below zero unless a value
+// below zero is shown.
+
+#include <QList>
+#include <QPointF>
+
+#include <limits>
+
+// The lowest and highest of some values.
+struct ValueRange {
+    double low = std::numeric_limits<double>::max();
+    double high = std::numeric_limits<double>::lowest();
+
+    void Take(double value);
+    void Take(const QList<QPointF>& points);  // their y values
+    bool empty() const { return low > high; }
+};
+
+struct AxisRange {
+    double low;
+    double high;
+    int tickCount;  // ticks at round steps, both ends included
+};
+
+// The axis for jaw openings; 0 to 1000 (the opening's range) while nothing
+// is shown.
+AxisRange OpeningAxisRange(ValueRange shown);
+// The axis for strain values, from zero up.
+AxisRange StrainAxisRange(ValueRange shown);
+// The step of 1, 2 or 5 times a power of ten nearest above `rough`.
+double NiceStep(double rough);

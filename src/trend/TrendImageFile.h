@@ -1,0 +1,17 @@
+#pragma once
+// The plot saved as a PNG file: whole or not at all, and never in place of
+// something that is not a file.
+
+#include <QString>
+
+class QImage;
+
+// `path` with ".png" added unless it ends so already.
+QString WithPngSuffix(const QString& path);
+
+// Writes `image` as a PNG file at `path` through a temporary file beside it,
+// which takes the name only once it is complete and on the disk; a failure
+// leaves `path` as it was. Anything there but a regular file (a device, a
+// pipe, a folder) is refused untouched. Returns why the file could not be
+// written, or an empty string when it was.
+QString WritePngFile(const QImage& image, const QString& path);
