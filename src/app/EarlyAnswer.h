@@ -1,0 +1,9 @@
+#pragma once
+// What the program answers from its command line before any window exists:
+// its help, its version, or that there is no display to show the console on.
+
+#include <optional>
+
+// The exit status when the program ends here, after printing its answer;
+// nothing when the console is to start.
+std::optional<int> AnswerBeforeWindow(int argc, char** argv);

@@ -1,0 +1,121 @@
+// The console program as a process: what it answers before its window
+// opens (help, version, no display) and that it starts where a platform
+// needs no display.
+
+#include "VarnexVersion.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QString out;
+    QString err;
+};
+
+// Runs the console with no display; `platform` set puts QT_QPA_PLATFORM in
+// its environment. A console that is still running after a few seconds
+// (its window open on a platform that needs no display) is ended.
+Run RunConsole(const QStringList& arguments, const QString& platform)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VARNEX_PATH), arguments);
+    Run run;
+    if (!process.waitForStarted())
+        qFatal("varnex did not start");
+    run.finished = process.waitForFinished(3000);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    } else {
+        run.exitCode = process.exitCode();
+        run.exitStatus = process.exitStatus();
+    }
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+}  // namespace
+
+class AppStartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answersBeforeAnyWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");  // what stdout starts with
+        const QString version = QStringLiteral("varnex %1\n").arg(QLatin1String(kVarnexVersion));
+        QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << "Usage: varnex [options]\n";
+        QTest::newRow("-h") << QStringList{"-h"} << "" << 0 << "Usage: varnex [options]\n";
+        QTest::newRow("--help-all") << QStringList{"--help-all"} << "" << 0 << "Usage: varnex [options]\n";
+        QTest::newRow("--version") << QStringList{"--version"} << "" << 0 << version;
+        QTest::newRow("-v") << QStringList{"-v"} << "" << 0 << version;
+        QTest::newRow("--version beside Qt's options")
+            << QStringList{"-platform", "xcb", "--version"} << "" << 0 << version;
+        QTest::newRow("no display") << QStringList() << "" << 1 << "";
+        QTest::newRow("no display, xcb chosen") << QStringList() << "xcb" << 1 << "";
+        QTest::newRow("no display, -platform xcb") << QStringList{"-platform", "xcb"} << "" << 1 << "";
+        QTest::newRow("no display, a list of display platforms") << QStringList() << "wayland;xcb" << 1 << "";
+        QTest::newRow("a Qt option that spells h") << QStringList{"-stylesheet", "none.qss"} << "" << 1 << "";
+    }
+    void answersBeforeAnyWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        const Run run = RunConsole(arguments, platform);
+        QVERIFY2(run.finished, qPrintable(run.err));
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(out.isEmpty() || run.out.startsWith(out), qPrintable(run.out));
+        if (exitCode == 0) {
+            QCOMPARE(run.err, QString());
+            if (out.startsWith(QLatin1String("Usage")))
+                QVERIFY2(run.out.contains(QLatin1String("--version")), qPrintable(run.out));
+        } else {
+            // One sentence on one line, that names what is missing.
+            QCOMPARE(run.out, QString());
+            QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+            QVERIFY2(run.err.startsWith(QLatin1String("varnex: no display")), qPrintable(run.err));
+            QVERIFY2(run.err.contains(QLatin1String("DISPLAY")), qPrintable(run.err));
+        }
+    }
+
+    // Tests and benchmarks run the console offscreen: it starts there without
+    // a display, chosen either way.
+    void startsWhereThePlatformNeedsNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("QT_QPA_PLATFORM=offscreen") << QStringList() << "offscreen";
+        QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << "";
+        QTest::newRow("--platform offscreen over xcb") << QStringList{"--platform", "offscreen"} << "xcb";
+    }
+    void startsWhereThePlatformNeedsNoDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, platform);
+        const Run run = RunConsole(arguments, platform);
+        QVERIFY2(!run.finished, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppStartTest)
+#include "tst_app_start.moc"
