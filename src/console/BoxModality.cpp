@@ -89,7 +89,7 @@ bool BoxModality::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::FocusIn) {
         // Brought to the front by the window manager: the box keeps the keys.
         if (QWidget* box = topBox())
-            QMetaObject::invokeMethod(box, [box] { box->activateWindow(); }, Qt::QueuedConnection);
+            ActivateSoon(box);
         return false;
     }
     if (type == QEvent::Close && event->spontaneous()) {
@@ -114,6 +114,14 @@ void BoxModality::TakeOver(QWidget* window)
     m_boxes.removeAll(nullptr);
     m_boxes.removeAll(window);
     m_boxes.append(window);
+    // Qt gives the keys to a modal window as it shows it; so does the box.
+    ActivateSoon(window);
+}
+
+// Once the window is shown and the event that showed it is done.
+void BoxModality::ActivateSoon(QWidget* box)
+{
+    QMetaObject::invokeMethod(box, [box] { box->activateWindow(); }, Qt::QueuedConnection);
 }
 
 void BoxModality::Release(QWidget* window)

@@ -31,6 +31,7 @@ protected:
 private:
     void TakeOver(QWidget* window);
     void Release(QWidget* window);
+    static void ActivateSoon(QWidget* box);
     bool IsBlocked(const QWindow* window) const;
     // True when the event is let through to the reachable control.
     bool ReachesControl(const QWindow* window, const QEvent* event);
