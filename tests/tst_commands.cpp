@@ -71,26 +71,28 @@ void ClickInWindow(QWidget* control)
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
 }
 
-QMessageBox* OpenBox(QWidget& owner)
+// A box of the console that is open, other than `besides`.
+QMessageBox* OpenBox(QWidget& owner, const QMessageBox* besides = nullptr)
 {
     for (QMessageBox* box : owner.findChildren<QMessageBox*>()) {
-        if (box->isVisible())
+        if (box->isVisible() && box != besides)
             return box;
     }
     return nullptr;
 }
 
-// Runs `press`, which opens a box of the console and waits until it is
-// dismissed; once the box is up, runs `whileUp` with it and then dismisses
-// it with its button. A box that never comes up ends the test at once
-// instead of leaving it waiting.
-void WhileBoxIsUp(QWidget& owner, const std::function<void()>& press, const std::function<void(QMessageBox*)>& whileUp)
+// Runs `press`, which opens a box of the console (over `besides`, if that
+// is open) and waits until it is dismissed; once the box is up, runs
+// `whileUp` with it and then dismisses it with its button. A box that never
+// comes up ends the test at once instead of leaving it waiting.
+void WhileBoxIsUp(QWidget& owner, const std::function<void()>& press, const std::function<void(QMessageBox*)>& whileUp,
+                  const QMessageBox* besides = nullptr)
 {
     QTimer watcher;
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QMessageBox* box = OpenBox(owner);
+        QMessageBox* box = OpenBox(owner, besides);
         if (!box) {
             if (clock.elapsed() > 5000)
                 qFatal("no box came up");
@@ -369,6 +371,32 @@ private slots:
         // With the box gone, the console takes clicks again.
         ClickInWindow(h.dlg().GetDlgItem(IDC_READ_OPENING));
         QCOMPARE(h.pty().Read(6), ExampleFrame("read opening"));
+    }
+
+    // A stop that fails its checks says so in a box of its own, over the
+    // one that is open; the boxes then go in turn, the newest first.
+    void failedStopShowsItsBoxOverTheOpenOne()
+    {
+        ConsoleHarness h(ConsoleHarness::Boxes::Shown);
+        ShowConsole(h);
+        h.SetText(IDC_SPEED, QStringLiteral("2000"));  // the port stays closed
+        QString refusal;
+        QString failure;
+        bool lowerHeldBack = false;
+        WhileBoxIsUp(h.dlg(), [&] { h.Click(IDC_GRAB); }, [&](QMessageBox* lower) {
+            refusal = lower->text();
+            WhileBoxIsUp(h.dlg(), [&] { QTest::keyClick(lower->windowHandle(), Qt::Key_F12); },
+                         [&](QMessageBox* upper) {
+                             failure = upper->text();
+                             ClickInWindow(lower->buttons().constFirst());
+                             lowerHeldBack = lower->isVisible() && upper->isVisible();
+                         },
+                         lower);
+        });
+        QCOMPARE(refusal, kSpeedMessage);
+        QCOMPARE(failure, QStringLiteral("Operation valid only when the port is open"));
+        QVERIFY(lowerHeldBack);
+        QVERIFY(!OpenBox(h.dlg()));
     }
 
     void f12SendsTheStopFromEveryWindowOfTheConsole_data()
