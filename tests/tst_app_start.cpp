@@ -4,11 +4,19 @@
 
 #include "VarnexVersion.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <functional>
+
 namespace {
+
+// Long enough for the console to answer, or to give up on a display that
+// is not there (it waits 5 s).
+constexpr int kRunningMs = 8000;
 
 struct Run {
     bool finished = false;
@@ -18,24 +26,26 @@ struct Run {
     QString err;
 };
 
-// Runs the console with no display; `platform` set puts QT_QPA_PLATFORM in
-// its environment. A console that is still running after a few seconds
-// (its window open on a platform that needs no display) is ended.
-Run RunConsole(const QStringList& arguments, const QString& platform)
+// Runs the console with no display, with `environment` ("NAME=value")
+// added; `meanwhile` runs once it has started. A console that is still
+// running after a few seconds (its window open) is ended.
+Run RunConsole(const QStringList& arguments, const QStringList& environment = {},
+               const std::function<void()>& meanwhile = {})
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (!platform.isEmpty())
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        variables.remove(QLatin1String(name));
+    for (const QString& setting : environment)
+        variables.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(variables);
     process.start(QStringLiteral(VARNEX_PATH), arguments);
     Run run;
     if (!process.waitForStarted())
         qFatal("varnex did not start");
-    run.finished = process.waitForFinished(3000);
+    if (meanwhile)
+        meanwhile();
+    run.finished = process.waitForFinished(kRunningMs);
     if (!run.finished) {
         process.kill();
         process.waitForFinished();
@@ -46,6 +56,16 @@ Run RunConsole(const QStringList& arguments, const QString& platform)
     run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// A display number that no X server uses now.
+QString FreeDisplay()
+{
+    for (int n = 140; n < 200; ++n) {
+        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    }
+    return QString();
 }
 
 }  // namespace
@@ -80,7 +100,7 @@ private slots:
         QFETCH(QString, platform);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
-        const Run run = RunConsole(arguments, platform);
+        const Run run = RunConsole(arguments, platform.isEmpty() ? QStringList() : QStringList{"QT_QPA_PLATFORM=" + platform});
         QVERIFY2(run.finished, qPrintable(run.err));
         QCOMPARE(run.exitStatus, QProcess::NormalExit);
         QCOMPARE(run.exitCode, exitCode);
@@ -112,8 +132,39 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, platform);
-        const Run run = RunConsole(arguments, platform);
+        const Run run = RunConsole(arguments, platform.isEmpty() ? QStringList() : QStringList{"QT_QPA_PLATFORM=" + platform});
         QVERIFY2(!run.finished, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    }
+
+    // An X server without -noreset (Xvfb as harnesses run it) refuses
+    // connections while it resets after its last client has left, and while
+    // it starts: the console waits for it instead of aborting, and keeps
+    // it from resetting until it holds its own connection.
+    void waitsForAnXDisplayThatIsStarting()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        const QString display = FreeDisplay();
+        QVERIFY(!display.isEmpty());
+        QProcess server;
+        const Run run = RunConsole({}, {"DISPLAY=" + display}, [&] {
+            server.start(xvfb, {display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        });
+        server.kill();
+        server.waitForFinished();
+        QVERIFY2(!run.finished, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    }
+
+    void saysSoWhenNoXServerAnswers()
+    {
+        const QString display = FreeDisplay();
+        QVERIFY(!display.isEmpty());
+        const Run run = RunConsole({}, {"DISPLAY=" + display});
+        QVERIFY2(run.finished, qPrintable(run.err));
+        QCOMPARE(run.exitStatus, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("varnex: cannot connect to the X display %1; is its server running?\n").arg(display));
     }
 };
 

@@ -13,17 +13,25 @@ namespace {
 
 constexpr char kProgram[] = "varnex";
 
+// The value of Qt's option `name` (-name or --name, then the value).
+QByteArray QtOption(int argc, char** argv, const char* name)
+{
+    QByteArray value;
+    const QByteArray single = QByteArray("-") + name;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == single || arg == "-" + single)
+            value = argv[i + 1];
+    }
+    return value;
+}
+
 // The platform Qt is asked for: a -platform (or --platform) argument, else
 // QT_QPA_PLATFORM; empty for Qt's default.
 QByteArray ChosenPlatform(int argc, char** argv)
 {
-    QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-platform" || arg == "--platform")
-            chosen = argv[i + 1];
-    }
-    return chosen;
+    const QByteArray argument = QtOption(argc, argv, "platform");
+    return argument.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : argument;
 }
 
 // The default platform and the ones that talk to a display server cannot
@@ -87,4 +95,17 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv)
         return EXIT_FAILURE;
     }
     return std::nullopt;
+}
+
+std::optional<QByteArray> ChosenXDisplay(int argc, char** argv)
+{
+    const QByteArray platform = ChosenPlatform(argc, argv);
+    const QByteArray first = platform.split(';').constFirst().split(':').constFirst();
+    // Qt's default is X where only X is there.
+    const bool x = first == "xcb"
+                   || (platform.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY")
+                       && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    if (!x)
+        return std::nullopt;
+    return QtOption(argc, argv, "display");
 }
