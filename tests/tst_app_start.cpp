@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -148,7 +149,10 @@ private slots:
         const QString display = FreeDisplay();
         QVERIFY(!display.isEmpty());
         QProcess server;
+        // The server comes up a second after the console, which has looked
+        // for it long before then.
         const Run run = RunConsole({}, {"DISPLAY=" + display}, [&] {
+            QThread::msleep(1000);
             server.start(xvfb, {display, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         });
         server.kill();
