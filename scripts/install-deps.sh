@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libudev-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libudev-dev libxcb1-dev
   qt6-qpa-plugins
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11vnc openbox

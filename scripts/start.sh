@@ -49,7 +49,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export XAUTHORITY="$private/Xauthority"
   : >"$XAUTHORITY"
   echo "add :0 . $cookie" | xauth -q -f "$XAUTHORITY" source -
-  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x800x24 -nolisten tcp 3>"$private/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$private/display" >/dev/null 2>&1 &
   pids+=($!)
   wait_for test -s "$private/display" || { echo "The virtual display did not start." >&2; exit 1; }
   export DISPLAY=":$(cat "$private/display")"

@@ -4,9 +4,18 @@
 
 #include "ConsoleHarness.h"
 #include "ControlIds.h"
+#include "TrendAttachment.h"
+#include "TrendWindow.h"
 #include "vectors/ExampleFrames.h"
 
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -43,6 +52,58 @@ void Fill(ConsoleHarness& h, const Fields& f)
     h.SetText(IDC_OPEN_MAX, f.max);
     h.SetText(IDC_OPEN_MIN, f.min);
     h.SetText(IDC_BOARD_ID, f.board);
+}
+
+const QByteArray kEStopToBoard1 = Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18});
+
+void ShowConsole(ConsoleHarness& h)
+{
+    h.dlg().show();
+    if (!QTest::qWaitForWindowExposed(&h.dlg()))
+        qFatal("the console did not come up");
+}
+
+// A click as the operator makes it: through the window, where Qt holds back
+// the input to a window behind a modal box.
+void ClickInWindow(QWidget* control)
+{
+    QWidget* top = control->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, control->rect().center()));
+}
+
+// A box of the console that is open, other than `besides`.
+QMessageBox* OpenBox(QWidget& owner, const QMessageBox* besides = nullptr)
+{
+    for (QMessageBox* box : owner.findChildren<QMessageBox*>()) {
+        if (box->isVisible() && box != besides)
+            return box;
+    }
+    return nullptr;
+}
+
+// Runs `press`, which opens a box of the console (over `besides`, if that
+// is open) and waits until it is dismissed; once the box is up, runs
+// `whileUp` with it and then dismisses it with its button. A box that never
+// comes up ends the test at once instead of leaving it waiting.
+void WhileBoxIsUp(QWidget& owner, const std::function<void()>& press, const std::function<void(QMessageBox*)>& whileUp,
+                  const QMessageBox* besides = nullptr)
+{
+    QTimer watcher;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QMessageBox* box = OpenBox(owner, besides);
+        if (!box) {
+            if (clock.elapsed() > 5000)
+                qFatal("no box came up");
+            return;
+        }
+        watcher.stop();
+        whileUp(box);
+        ClickInWindow(box->buttons().constFirst());
+    });
+    watcher.start(10);
+    press();
 }
 
 }  // namespace
@@ -268,6 +329,148 @@ private slots:
         QVERIFY(sent.contains(Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18})));
         QCOMPARE(sent.size() % 6, 0);
         h.Click(IDC_POLL);
+    }
+
+    // Speed 2000 and 抓取: the refusal box is up, and the stop still goes out
+    // at once, by a click on 急停 or by F12, while other buttons stay held
+    // back and the box stays until it is dismissed.
+    void eStopGoesOutWhileABoxIsUp_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click on the button") << false;
+        QTest::newRow("F12 in the box") << true;
+    }
+    void eStopGoesOutWhileABoxIsUp()
+    {
+        QFETCH(bool, byKey);
+        ConsoleHarness h(ConsoleHarness::Boxes::Shown);
+        ShowConsole(h);
+        h.OpenPort();
+        h.SetText(IDC_SPEED, QStringLiteral("2000"));
+        QString text;
+        QByteArray stop;
+        QByteArray heldBack;
+        bool stillUp = false;
+        WhileBoxIsUp(h.dlg(), [&] { h.Click(IDC_GRAB); }, [&](QMessageBox* box) {
+            text = box->text();
+            if (byKey)
+                QTest::keyClick(box->windowHandle(), Qt::Key_F12);
+            else
+                ClickInWindow(h.dlg().GetDlgItem(IDC_ESTOP));
+            stop = h.pty().Read(kEStopToBoard1.size());
+            ClickInWindow(h.dlg().GetDlgItem(IDC_READ_OPENING));
+            heldBack = h.pty().Drain();
+            stillUp = box->isVisible();
+        });
+        QCOMPARE(text, kSpeedMessage);
+        QCOMPARE(stop, kEStopToBoard1);
+        QCOMPARE(heldBack, QByteArray());
+        QVERIFY(stillUp);
+        QCOMPARE(h.pty().Drain(), QByteArray());  // the refused grab sends nothing
+        QVERIFY(!OpenBox(h.dlg()));
+        // With the box gone, the console takes clicks again.
+        ClickInWindow(h.dlg().GetDlgItem(IDC_READ_OPENING));
+        QCOMPARE(h.pty().Read(6), ExampleFrame("read opening"));
+    }
+
+    // A stop that fails its checks says so in a box of its own, over the
+    // one that is open; the boxes then go in turn, the newest first.
+    void failedStopShowsItsBoxOverTheOpenOne()
+    {
+        ConsoleHarness h(ConsoleHarness::Boxes::Shown);
+        ShowConsole(h);
+        h.SetText(IDC_SPEED, QStringLiteral("2000"));  // the port stays closed
+        QString refusal;
+        QString failure;
+        bool lowerHeldBack = false;
+        WhileBoxIsUp(h.dlg(), [&] { h.Click(IDC_GRAB); }, [&](QMessageBox* lower) {
+            refusal = lower->text();
+            WhileBoxIsUp(h.dlg(), [&] { QTest::keyClick(lower->windowHandle(), Qt::Key_F12); },
+                         [&](QMessageBox* upper) {
+                             failure = upper->text();
+                             ClickInWindow(lower->buttons().constFirst());
+                             lowerHeldBack = lower->isVisible() && upper->isVisible();
+                         },
+                         lower);
+        });
+        QCOMPARE(refusal, kSpeedMessage);
+        QCOMPARE(failure, QStringLiteral("Operation valid only when the port is open"));
+        QVERIFY(lowerHeldBack);
+        QVERIFY(!OpenBox(h.dlg()));
+    }
+
+    void f12SendsTheStopFromEveryWindowOfTheConsole_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("the console, a field focused") << "console" << kEStopToBoard1;
+        QTest::newRow("the trend window") << "trend" << kEStopToBoard1;
+        QTest::newRow("a window not of the console") << "other" << QByteArray();
+    }
+    void f12SendsTheStopFromEveryWindowOfTheConsole()
+    {
+        QFETCH(QString, where);
+        QFETCH(QByteArray, frame);
+        ConsoleHarness h;
+        ShowConsole(h);
+        h.OpenPort();
+        TrendAttachment trend(h.dlg());
+        QWidget other;
+        QWindow* window = h.dlg().windowHandle();
+        if (where == QLatin1String("console")) {
+            h.dlg().GetDlgItem(IDC_SPEED)->setFocus();
+        } else if (where == QLatin1String("trend")) {
+            trend.OpenTrendWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(trend.window()));
+            window = trend.window()->windowHandle();
+        } else {
+            other.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&other));
+            window = other.windowHandle();
+        }
+        QTest::keyClick(window, Qt::Key_F12);
+        QCOMPARE(h.pty().Drain(), frame);
+        QVERIFY(h.boxes().shown.isEmpty());
+    }
+
+    // F12 takes the button's way: the same checks, boxes and frame.
+    void f12AndTheButtonSendTheSame_data()
+    {
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("board 1") << "1" << true << QStringList() << kEStopToBoard1;
+        QTest::newRow("board 7") << "7" << true << QStringList() << Bytes({0xEB, 0x90, 0x07, 0x01, 0x16, 0x1E});
+        QTest::newRow("invalid board") << "abc" << true << QStringList{kInvalidId} << kEStopToBoard1;
+        QTest::newRow("broadcast") << "255" << true << QStringList{kBroadcast} << ExampleFrame("estop broadcast");
+        QTest::newRow("port closed") << "1" << false
+                                     << QStringList{QStringLiteral("Operation valid only when the port is open")}
+                                     << QByteArray();
+    }
+    void f12AndTheButtonSendTheSame()
+    {
+        QFETCH(QString, board);
+        QFETCH(bool, portOpen);
+        QFETCH(QStringList, boxes);
+        QFETCH(QByteArray, frame);
+        for (const bool byKey : {false, true}) {
+            ConsoleHarness h;
+            ShowConsole(h);
+            if (portOpen)
+                h.OpenPort();
+            h.SetText(IDC_BOARD_ID, board);
+            if (byKey)
+                QTest::keyClick(h.dlg().windowHandle(), Qt::Key_F12);
+            else
+                ClickInWindow(h.dlg().GetDlgItem(IDC_ESTOP));
+            QCOMPARE(h.boxes().texts(), boxes);
+            QCOMPARE(h.pty().Drain(), frame);
+            // Leave the broadcast warning armed for the next run.
+            h.SetText(IDC_BOARD_ID, QStringLiteral("1"));
+            if (portOpen)
+                h.Click(IDC_SAVE_PARAMS);
+        }
     }
 
     void commandWhileThePortIsClosedIsRefusedPlainly()

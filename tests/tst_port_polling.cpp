@@ -3,13 +3,16 @@
 
 #include "ConsoleHarness.h"
 #include "ControlIds.h"
+#include "FrameCodec.h"
 #include "NaturalOrder.h"
 #include "PortName.h"
 #include "PublishedPorts.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -18,6 +21,14 @@
 namespace {
 
 const QByteArray kStatusRequest = Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16});
+const QString kTitle = QStringLiteral("Varnex上位机软件");
+
+QByteArray StatusReply(int address)
+{
+    const auto frame = protocol::EncodeFrame(protocol::kResponseHeader, static_cast<std::uint8_t>(address),
+                                             protocol::CMD_READ_STATUS, {500, 100, 200});
+    return QByteArray(reinterpret_cast<const char*>(frame.data()), qsizetype(frame.size()));
+}
 
 }  // namespace
 
@@ -182,6 +193,74 @@ private slots:
         h.Click(IDC_POLL);
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         h.Click(IDC_POLL);
+    }
+
+    // A board that never answers the polls shows in the title after a
+    // second; a valid reply, the end of polling, closing the port or the
+    // device going away (a bare pty is not awaited) bring the title back.
+    void silentBoardShowsInTheTitle_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("the board answers") << "reply";
+        QTest::newRow("polling stopped") << "poll";
+        QTest::newRow("port closed") << "close";
+        QTest::newRow("device gone") << "gone";
+    }
+    void silentBoardShowsInTheTitle()
+    {
+        QFETCH(QString, end);
+        ConsoleHarness h;
+        h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        const QString silent = QStringLiteral("Varnex上位机软件 - 电路板 7 无应答");
+        QTRY_COMPARE_WITH_TIMEOUT(h.dlg().windowTitle(), silent, 10000);
+        const QRect geometry = h.dlg().geometry();
+
+        if (end == QLatin1String("reply")) {
+            h.pty().Drain();
+            h.Receive(StatusReply(8));  // another board's reply is no answer
+            QCOMPARE(h.dlg().windowTitle(), silent);
+            h.Receive(StatusReply(7));
+            QCOMPARE(h.dlg().windowTitle(), kTitle);
+            QCOMPARE(h.Text(IDC_OPENING), QStringLiteral("500"));
+            // Silent again when the answers stop.
+            QTRY_COMPARE_WITH_TIMEOUT(h.dlg().windowTitle(), silent, 10000);
+        } else if (end == QLatin1String("poll")) {
+            h.Click(IDC_POLL);
+        } else if (end == QLatin1String("close")) {
+            h.Click(IDC_OPEN_PORT);
+        } else {
+            h.pty().CloseMaster();
+            QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
+        }
+        if (end != QLatin1String("reply"))
+            QCOMPARE(h.dlg().windowTitle(), kTitle);
+        QCOMPARE(h.dlg().geometry(), geometry);
+        if (h.dlg().isTimerRunning(TIMER_POLL))
+            h.Click(IDC_POLL);
+    }
+
+    void answeringBoardLeavesTheTitleAlone()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        QSignalSpy titles(&h.dlg(), &QWidget::windowTitleChanged);
+        h.Click(IDC_POLL);
+        // Each request answered as it comes, for a few seconds.
+        QElapsedTimer clock;
+        clock.start();
+        int answered = 0;
+        while (clock.elapsed() < 3000) {
+            if (h.pty().AwaitWhileRunning(kStatusRequest.size(), 500).contains(kStatusRequest)) {
+                h.Receive(StatusReply(1));
+                ++answered;
+            }
+        }
+        h.Click(IDC_POLL);
+        QVERIFY(answered >= 5);
+        QCOMPARE(titles.count(), 0);
+        QCOMPARE(h.dlg().windowTitle(), kTitle);
     }
 
     void changingTheBoardWhilePollingMovesTheNextTick()

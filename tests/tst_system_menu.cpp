@@ -2,6 +2,7 @@
 // box, which leaves polling and the receive path running underneath, and
 // Alt+Space, which never reaches a control.
 
+#include "AboutDlg.h"
 #include "ConsoleHarness.h"
 #include "ControlIds.h"
 #include "DialogUnits.h"
@@ -15,8 +16,19 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
+
+// The About box, while it is open.
+QWidget* AboutBoxUp()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CAboutDlg*>(window) && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
 struct AboutSeen {
     QString title;
@@ -36,7 +48,7 @@ AboutSeen WithAboutBox(const std::function<void()>& open, const std::function<vo
     QElapsedTimer clock;
     clock.start();
     QObject::connect(&watcher, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        QWidget* box = AboutBoxUp();
         if (!box) {
             if (clock.elapsed() > 5000)
                 qFatal("the About box did not come up");
@@ -136,7 +148,7 @@ private slots:
         QVERIFY(seen.buttonIsDefault);
         QCOMPARE(seen.size, DialogUnits(DialogFont()).ToPixels(0, 0, 235, 55).size());
         // Escape closed the box; the console is still there.
-        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!AboutBoxUp());
     }
 
     void choosingTheMenuEntryOpensTheBox()
@@ -164,6 +176,36 @@ private slots:
         QVERIFY2(sentWhileOpen.count(Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16})) >= 2,
                  qPrintable(sentWhileOpen.toHex(' ')));
         QCOMPARE(openingWhileOpen, QStringLiteral("500"));
+    }
+
+    // The About box holds back the console's buttons but for 急停, which
+    // sends at once; F12 in the box sends it too.
+    void eStopGoesOutWhileTheBoxIsOpen()
+    {
+        ConsoleHarness h;
+        h.dlg().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.dlg()));
+        h.OpenPort();
+        auto clickInConsole = [&](int id) {
+            QWidget* control = h.dlg().GetDlgItem(id);
+            QTest::mouseClick(h.dlg().windowHandle(), Qt::LeftButton, {}, control->mapTo(&h.dlg(), control->rect().center()));
+        };
+        QByteArray heldBack;
+        QByteArray clicked;
+        QByteArray keyed;
+        WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); },
+                     [&] {
+                         clickInConsole(IDC_READ_OPENING);
+                         heldBack = h.pty().Drain();
+                         clickInConsole(IDC_ESTOP);
+                         clicked = h.pty().Drain();
+                         QTest::keyClick(AboutBoxUp()->windowHandle(), Qt::Key_F12);
+                         keyed = h.pty().Drain();
+                     });
+        const QByteArray stop = Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18});
+        QCOMPARE(heldBack, QByteArray());
+        QCOMPARE(clicked, stop);
+        QCOMPARE(keyed, stop);
     }
 
     void rightClickOnTheBackgroundOpensTheMenu()
@@ -210,7 +252,7 @@ private slots:
         QWidget elsewhere;
         if (afterAboutBox) {
             WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); });
-            QVERIFY(!QApplication::activeModalWidget());
+            QVERIFY(!AboutBoxUp());
             QCOMPARE(h.dlg().focusWidget(), exit);
             elsewhere.show();
             elsewhere.activateWindow();

@@ -1,11 +1,35 @@
+#include "EarlyAnswer.h"
 #include "Varnex.h"
+#include "XDisplayHold.h"
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// How long the console waits for an X display that refuses it: one that is
+// resetting or just starting takes a connection well within this.
+constexpr int kDisplayWaitMs = 5000;
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);  // a write to a pipe nobody reads fails with EPIPE instead of ending the console
+    if (const auto status = AnswerBeforeWindow(argc, argv))
+        return *status;
+    std::unique_ptr<XDisplayHold> display;
+    if (const auto x = ChosenXDisplay(argc, argv)) {
+        display = std::make_unique<XDisplayHold>(*x, kDisplayWaitMs);
+        if (!display->connected()) {
+            std::fprintf(stderr, "varnex: cannot connect to the X display %s; is its server running?\n",
+                         x->isEmpty() ? qgetenv("DISPLAY").constData() : x->constData());
+            return 1;
+        }
+    }
     CHostApp app(argc, argv);
+    display.reset();
     app.InitInstance();
     return 0;
 }

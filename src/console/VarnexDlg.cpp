@@ -4,7 +4,9 @@
 
 #include "VarnexDlg.h"
 
+#include "BoxModality.h"
 #include "ControlIds.h"
+#include "EStopKey.h"
 #include "DialogTemplate.h"
 #include "LogPane.h"
 #include "PortProblemText.h"
@@ -61,6 +63,11 @@ CMainDlg::CMainDlg(QWidget* parent, MessagePresenter* presenter)
         connect(m_controls.ItemAs<QPushButton>(id), &QPushButton::clicked, this,
                 [this, handler = handler] { Dispatch([this, handler] { (this->*handler)(); }); });
     }
+    // The emergency stop stays in reach while a box is open, and F12 sends
+    // it from anywhere in the console, the way the button does. The key is
+    // watched after the boxes, so that it is seen before they hold it back.
+    new BoxModality(*this, *GetDlgItem(IDC_ESTOP));
+    new EStopKey(*this, [this] { Dispatch([this] { OnEStop(); }); });
     // A refusal while an event is handled ends that event's handling.
     connect(&m_comm, &CMSComm::OnComm, this, [this] {
         try {
@@ -171,9 +178,12 @@ void CMainDlg::MessageBox(const QString& text)
     ShowBox(BoxStyle::Notice, QStringLiteral("温馨提示"), text);
 }
 
+// While the poll timer runs, the board's replies are watched.
 void CMainDlg::SetTimer(int id, int periodMs)
 {
     m_timers[id].start(periodMs, this);
+    if (id == TIMER_POLL)
+        m_replyWatch.Start();
 }
 
 void CMainDlg::KillTimer(int id)
@@ -181,6 +191,8 @@ void CMainDlg::KillTimer(int id)
     const auto it = m_timers.find(id);
     if (it != m_timers.end())
         it->second.stop();
+    if (id == TIMER_POLL)
+        m_replyWatch.Stop();
 }
 
 bool CMainDlg::isTimerRunning(int id) const

@@ -12,6 +12,7 @@
 #include "PortWatcher.h"
 #include "ReceivedByteFormatter.h"
 #include "ReplyFieldWriter.h"
+#include "ReplyWatch.h"
 #include "ResponseDecoder.h"
 #include "SystemMenu.h"
 
@@ -132,6 +133,9 @@ private:
     void ApplyOpeningSettings();
     void ReopenAwaitedPort();
     void StopAwaitingPort();
+    // The window title says when the port is lost and awaited, or else when
+    // the polled board has stopped answering.
+    void UpdateTitle();
 
     void SetTimer(int id, int periodMs);
     void KillTimer(int id);
@@ -171,6 +175,7 @@ private:
     std::optional<serial::PortEntry> m_awaitedPort;
     bool m_pollWhenBack = false;
     QTimer m_awaitTimer;
+    ReplyWatch m_replyWatch{[this] { UpdateTitle(); }};
     QString m_title;
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};

@@ -8,6 +8,8 @@
 void CMainDlg::SendStatusRequest()
 {
     SendCommand(protocol::CMD_READ_STATUS, {});
+    if (m_replyWatch.silent())
+        UpdateTitle();  // names the board asked now
 }
 
 // Each press asks for the status first; when that send is refused the press

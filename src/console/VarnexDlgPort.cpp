@@ -96,7 +96,7 @@ void CMainDlg::OnPortLost()
         m_awaitedPort = port;
         m_pollWhenBack = polling;
         m_awaitTimer.start();
-        setWindowTitle(QStringLiteral("%1 - 串口 %2 已断开，等待重新连接").arg(m_title, port.name));
+        UpdateTitle();
     }
     const QString lost = QStringLiteral("串口连接已断开：%1\n\n串口设备已不在了（USB 转串口适配器已拔出，或串口的另一端已关闭）。")
                              .arg(m_comm.GetLostProblem().DeviceAndReason());
@@ -140,5 +140,15 @@ void CMainDlg::StopAwaitingPort()
     m_awaitedPort.reset();
     m_pollWhenBack = false;
     m_awaitTimer.stop();
-    setWindowTitle(m_title);
+    UpdateTitle();
+}
+
+void CMainDlg::UpdateTitle()
+{
+    if (m_awaitedPort)
+        setWindowTitle(QStringLiteral("%1 - 串口 %2 已断开，等待重新连接").arg(m_title, m_awaitedPort->name));
+    else if (m_replyWatch.silent())
+        setWindowTitle(QStringLiteral("%1 - 电路板 %2 无应答").arg(m_title).arg(m_boardId));
+    else
+        setWindowTitle(m_title);
 }

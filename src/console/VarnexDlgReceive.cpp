@@ -16,8 +16,10 @@ FeedResult CMainDlg::FeedRxByte(std::uint8_t b)
     const FeedResult result = m_rxAssembler.Feed(m_boardId, b);
     if (result != FeedResult::Pending)
         emit FrameEnded(result);
-    if (result == FeedResult::FrameGood)
+    if (result == FeedResult::FrameGood) {
+        m_replyWatch.ReplyCame();
         HandleResponse();
+    }
     return result;
 }
 

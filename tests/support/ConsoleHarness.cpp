@@ -6,7 +6,8 @@
 #include <QComboBox>
 #include <QTest>
 
-ConsoleHarness::ConsoleHarness() : m_dlg(std::make_unique<CMainDlg>(nullptr, &m_boxes))
+ConsoleHarness::ConsoleHarness(Boxes boxes)
+    : m_dlg(std::make_unique<CMainDlg>(nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
 {
 }
 

@@ -9,7 +9,11 @@
 
 class ConsoleHarness {
 public:
-    ConsoleHarness();
+    // Where the console's message boxes go: recorded and dismissed at once,
+    // or shown as the operator sees them.
+    enum class Boxes { Recorded, Shown };
+
+    explicit ConsoleHarness(Boxes boxes = Boxes::Recorded);
 
     CMainDlg& dlg() { return *m_dlg; }
     PtyPair& pty() { return m_pty; }

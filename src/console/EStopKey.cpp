@@ -1,0 +1,38 @@
+#include "EStopKey.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+EStopKey::EStopKey(QWidget& console, std::function<void()> stop)
+    : QObject(&console), m_console(console), m_stop(std::move(stop))
+{
+    qApp->installEventFilter(this);
+}
+
+// Taken where the key reaches a window, before any control or shortcut of
+// it sees the key, and before a box holds it back from the windows behind.
+// One press, one stop: a held key does not repeat it.
+bool EStopKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType())
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F12 || !IsConsoleWindow(static_cast<const QWindow*>(watched)))
+        return false;
+    event->accept();
+    if (!key->isAutoRepeat())
+        m_stop();
+    return true;
+}
+
+// The console's own window, or one it owns: boxes and windows opened with
+// the console as their parent have its window as their transient parent.
+bool EStopKey::IsConsoleWindow(const QWindow* window) const
+{
+    const QWindow* console = m_console.windowHandle();
+    return console && (window == console || console->isAncestorOf(window, QWindow::IncludeTransients));
+}

@@ -1,0 +1,25 @@
+#pragma once
+// F12 sends the emergency stop from anywhere in the console: the dialog,
+// any box it has open, the windows it owns (the trend window), whichever
+// control has the focus there.
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+class QWindow;
+
+class EStopKey : public QObject {
+public:
+    EStopKey(QWidget& console, std::function<void()> stop);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool IsConsoleWindow(const QWindow* window) const;
+
+    QWidget& m_console;
+    std::function<void()> m_stop;
+};
