@@ -14,14 +14,14 @@
 // application attaches it; `--trend-window open` has its window open during
 // the flood (bench/trend_flood_ratio.sh compares the two).
 
-#include "ControlIds.h"
-#include "FrameCodec.h"
-#include "LogPane.h"
-#include "Protocol.h"
-#include "RawPty.h"
-#include "TrendAttachment.h"
-#include "TrendWindow.h"
-#include "VarnexDlg.h"
+#include "console/ControlIds.h"
+#include "protocol/FrameCodec.h"
+#include "console/LogPane.h"
+#include "protocol/Protocol.h"
+#include "serial/RawPty.h"
+#include "trend/TrendAttachment.h"
+#include "trend/TrendWindow.h"
+#include "console/VarnexDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -5,10 +5,10 @@
 //
 //   varnex-bench-trend-idle --seconds 20
 
-#include "MessagePresenter.h"
-#include "TrendAttachment.h"
-#include "TrendWindow.h"
-#include "VarnexDlg.h"
+#include "console/MessagePresenter.h"
+#include "trend/TrendAttachment.h"
+#include "trend/TrendWindow.h"
+#include "console/VarnexDlg.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,10 +2,10 @@
 // the line, the checks on the fields with their messages, and the board
 // address rules.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "TrendAttachment.h"
-#include "TrendWindow.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "trend/TrendAttachment.h"
+#include "trend/TrendWindow.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QElapsedTimer>

@@ -6,13 +6,13 @@
 // On the offscreen platform the suite runs on a 1024x768 screen whose
 // windows have frames, as under a window manager.
 
-#include "ControlIds.h"
-#include "TrendAxisRange.h"
-#include "TrendFixture.h"
-#include "TrendHistory.h"
-#include "TrendImageFile.h"
-#include "TrendPlacement.h"
-#include "TrendWindow.h"
+#include "console/ControlIds.h"
+#include "trend/TrendAxisRange.h"
+#include "support/TrendFixture.h"
+#include "trend/TrendHistory.h"
+#include "trend/TrendImageFile.h"
+#include "trend/TrendPlacement.h"
+#include "trend/TrendWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

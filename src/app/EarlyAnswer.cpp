@@ -1,4 +1,4 @@
-#include "EarlyAnswer.h"
+#include "app/EarlyAnswer.h"
 
 #include "VarnexVersion.h"
 

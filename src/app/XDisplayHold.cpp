@@ -1,4 +1,4 @@
-#include "XDisplayHold.h"
+#include "app/XDisplayHold.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "EarlyAnswer.h"
-#include "Varnex.h"
-#include "XDisplayHold.h"
+#include "app/EarlyAnswer.h"
+#include "app/Varnex.h"
+#include "app/XDisplayHold.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "BoxModality.h"
+#include "console/BoxModality.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "EStopKey.h"
+#include "console/EStopKey.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "ReplyWatch.h"
+#include "console/ReplyWatch.h"
 
 #include <utility>
 

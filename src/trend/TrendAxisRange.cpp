@@ -1,4 +1,4 @@
-#include "TrendAxisRange.h"
+#include "trend/TrendAxisRange.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TrendImageFile.h"
+#include "trend/TrendImageFile.h"
 
 #include <QBuffer>
 #include <QFile>

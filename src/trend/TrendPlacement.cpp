@@ -1,4 +1,4 @@
-#include "TrendPlacement.h"
+#include "trend/TrendPlacement.h"
 
 #include <algorithm>
 #include <initializer_list>

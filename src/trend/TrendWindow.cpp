@@ -1,10 +1,10 @@
-#include "TrendWindow.h"
+#include "trend/TrendWindow.h"
 
-#include "TrendAxisRange.h"
-#include "TrendData.h"
-#include "TrendImageFile.h"
-#include "TrendPlacement.h"
-#include "VarnexIcon.h"
+#include "trend/TrendAxisRange.h"
+#include "trend/TrendData.h"
+#include "trend/TrendImageFile.h"
+#include "trend/TrendPlacement.h"
+#include "console/VarnexIcon.h"
 
 #include <QApplication>
 #include <QChart>
