@@ -1,14 +1,14 @@
 // varnex-sim: gripper controller boards on a pseudo-terminal, or a traffic
 // capture played back on one.
 
-#include "BoardLine.h"
-#include "CaptureFile.h"
-#include "CommandListener.h"
-#include "Protocol.h"
-#include "PtyPort.h"
-#include "ReaderWatch.h"
-#include "ReplyWriter.h"
-#include "SimOptions.h"
+#include "sim/BoardLine.h"
+#include "sim/CaptureFile.h"
+#include "sim/CommandListener.h"
+#include "protocol/Protocol.h"
+#include "sim/PtyPort.h"
+#include "sim/ReaderWatch.h"
+#include "sim/ReplyWriter.h"
+#include "sim/SimOptions.h"
 
 #include <cerrno>
 #include <chrono>

@@ -2,10 +2,10 @@
 // while a console on a real pseudo-terminal runs, and what happens when a
 // file cannot be written.
 
-#include "ControlIds.h"
-#include "Recording.h"
-#include "TrendFixture.h"
-#include "WallClockStamp.h"
+#include "console/ControlIds.h"
+#include "trend/Recording.h"
+#include "support/TrendFixture.h"
+#include "trend/WallClockStamp.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 // monitor: every frame that arrives, decoded, one line each, until Ctrl+C
 // or --count frames; a tally on stderr at the end.
 
-#include "Failure.h"
-#include "LineMonitor.h"
-#include "Session.h"
+#include "ctl/Failure.h"
+#include "ctl/LineMonitor.h"
+#include "ctl/Session.h"
 
 #include <cstdio>
 

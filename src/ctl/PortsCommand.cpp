@@ -1,9 +1,9 @@
 // ports: the ports the console would list, one a line, with what is known
 // of each.
 
-#include "ExitCode.h"
-#include "PortDiscovery.h"
-#include "Session.h"
+#include "ctl/ExitCode.h"
+#include "serial/PortDiscovery.h"
+#include "ctl/Session.h"
 
 namespace ctl {
 

@@ -1,6 +1,6 @@
-#include "Record.h"
+#include "ctl/Record.h"
 
-#include "Failure.h"
+#include "ctl/Failure.h"
 
 #include <cerrno>
 #include <cstdio>

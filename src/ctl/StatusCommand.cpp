@@ -3,11 +3,11 @@
 // due, not after the previous reply) so that the period does not drift. A
 // single reading is a watch of one, so that its line has the same fields.
 
-#include "Failure.h"
-#include "Protocol.h"
-#include "Session.h"
-#include "StatusRecord.h"
-#include "StopSignal.h"
+#include "ctl/Failure.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
+#include "ctl/StatusRecord.h"
+#include "ctl/StopSignal.h"
 
 #include <algorithm>
 

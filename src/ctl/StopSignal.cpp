@@ -1,7 +1,7 @@
-#include "StopSignal.h"
+#include "ctl/StopSignal.h"
 
-#include "Failure.h"
-#include "Record.h"
+#include "ctl/Failure.h"
+#include "ctl/Record.h"
 
 #include <algorithm>
 #include <cerrno>

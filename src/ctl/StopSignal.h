@@ -5,7 +5,7 @@
 // next one when it came between two waits; stdout is watched by the waits
 // too, so that a closed pipe ends even a watch that has nothing to print.
 
-#include "TimeStamp.h"
+#include "ctl/TimeStamp.h"
 
 namespace ctl {
 

@@ -1,4 +1,4 @@
-#include "PortDiagnosis.h"
+#include "serial/PortDiagnosis.h"
 
 #include <QFile>
 

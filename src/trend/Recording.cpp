@@ -1,4 +1,4 @@
-#include "Recording.h"
+#include "trend/Recording.h"
 
 #include <QDateTime>
 #include <QFile>

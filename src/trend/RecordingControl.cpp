@@ -1,6 +1,6 @@
-#include "RecordingControl.h"
+#include "trend/RecordingControl.h"
 
-#include "MessagePresenter.h"
+#include "console/MessagePresenter.h"
 
 #include <QApplication>
 #include <QDateTime>
