@@ -13,7 +13,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -46,10 +50,13 @@ const vectors::ResponseExample& ResponseExample(const char* name)
 // One run of varnexctl, started now and read when it ends.
 class Ctl {
 public:
-    explicit Ctl(const QStringList& arguments)
+    // `redirect`, when given, sends stdout elsewhere than to the test.
+    explicit Ctl(const QStringList& arguments, const std::function<void(QProcess&)>& redirect = {})
     {
         m_process.setProgram(QStringLiteral(VARNEXCTL_PATH));
         m_process.setArguments(arguments);
+        if (redirect)
+            redirect(m_process);
         m_process.start();
         if (!m_process.waitForStarted(5000))
             qFatal("varnexctl did not start: %s", qPrintable(m_process.errorString()));
@@ -75,7 +82,8 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
     bool Running() const { return m_process.state() == QProcess::Running; }
-    void Interrupt() { ::kill(static_cast<pid_t>(m_process.processId()), SIGINT); }
+    void Interrupt() { Signal(SIGINT); }
+    void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
 
     // The output lines so far (all of them once finished).
     QList<QByteArray> Lines()
@@ -129,7 +137,8 @@ private slots:
         for (const char* word : {"ports", "status", "release", "grab", "set-opening", "read-opening", "save",
                                  "estop", "zero", "send HEX", "monitor", "--port", "--board", "--timeout",
                                  "--format", "--watch", "--interval", "--count", "--wait", "--hold", "Exit status:",
-                                 "  5  the port went away"})
+                                 "  5  the port went away", "  6  the output could not be written",
+                                 "  130  interrupted by Ctrl+C"})
             QVERIFY2(help.contains(QLatin1String(word)), word);
         Ctl version({QStringLiteral("--version")});
         QCOMPARE(version.Finish(), 0);
@@ -251,6 +260,7 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QJsonObject got = JsonLine(lines.first());
         got.remove(QStringLiteral("time"));
+        got.remove(QStringLiteral("elapsed_ms"));
         QCOMPARE(got, QJsonDocument::fromJson(json.toUtf8()).object());
     }
 
@@ -509,6 +519,216 @@ private slots:
         QVERIFY2(second.err().contains(QStringLiteral("held by varnexctl (pid ")), qPrintable(second.err()));
         watch.Interrupt();
         QCOMPARE(watch.Finish(), 0);
+    }
+
+    // A single reading and a watch write the same fields, so that one
+    // script reads both.
+    void statusHasTheSameFieldsWithAndWithoutWatch_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("json") << "json";
+    }
+
+    void statusHasTheSameFieldsWithAndWithoutWatch()
+    {
+        QFETCH(QString, format);
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl once({"status", "--port", kSimPort, "--format", format});
+        QCOMPARE(once.Finish(), 0);
+        Ctl watch({"status", "--watch", "--count", "1", "--port", kSimPort, "--format", format});
+        QCOMPARE(watch.Finish(), 0);
+        const auto fields = [&](Ctl& ctl) {
+            const QList<QByteArray> lines = ctl.Lines();
+            if (format == QLatin1String("csv"))
+                return QStringList{QString::fromLatin1(lines.value(0))};
+            return JsonLine(lines.value(0)).keys();
+        };
+        QCOMPARE(fields(once), fields(watch));
+        QVERIFY2(fields(once).join(',').contains(QStringLiteral("elapsed_ms")), qPrintable(fields(once).join(',')));
+        // The times carry their zone.
+        const QString time = format == QLatin1String("csv") ? QString::fromLatin1(once.Lines().value(1).split(',').first())
+                                                            : JsonLine(once.Lines().value(0)).value("time").toString();
+        QVERIFY2(time.endsWith('Z'), qPrintable(time));
+    }
+
+    // Each argument of send is one or more pairs of hexadecimal digits;
+    // anything else is refused before the port is touched.
+    void sendTakesOnlyPairsOfHexDigits_data()
+    {
+        QTest::addColumn<QStringList>("body");
+        QTest::newRow("plus sign") << QStringList{"01", "+1", "14"};
+        QTest::newRow("leading space") << QStringList{"01", " 1", "14"};
+        QTest::newRow("trailing space") << QStringList{"01", "1 ", "14"};
+        QTest::newRow("plus F") << QStringList{"01", "01", "+F"};
+        QTest::newRow("prefix") << QStringList{"0x01", "01", "14"};
+        QTest::newRow("space inside") << QStringList{"01 01", "14"};
+        QTest::newRow("one digit") << QStringList{"01", "1", "14"};
+        QTest::newRow("not hex") << QStringList{"01", "0G", "14"};
+        QTest::newRow("empty") << QStringList{"01", "", "0114"};
+        QTest::newRow("full-width digits") << QStringList{"01", QStringLiteral("０１"), "14"};
+    }
+
+    void sendTakesOnlyPairsOfHexDigits()
+    {
+        QFETCH(QStringList, body);
+        PtyPair pty;
+        Ctl ctl(QStringList{"send"} + body + QStringList{"--port", pty.slavePath()});
+        QCOMPARE(ctl.Finish(), 2);
+        QVERIFY2(ctl.err().contains(QStringLiteral("is not one or more bytes as pairs of hexadecimal digits")),
+                 qPrintable(ctl.err()));
+        QCOMPARE(ctl.out(), QString());
+        QCOMPARE(pty.Drain(50), QByteArray());
+    }
+
+    // Output that cannot be written is a failure with its reason, in every
+    // format, once or as a watch, and the watch stops at once.
+    void outputThatCannotBeWrittenEndsWith6_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        for (const char* format : {"text", "json", "csv"}) {
+            QTest::addRow("status %s", format) << QStringList{"status", "--format", format};
+            QTest::addRow("watch %s", format) << QStringList{"status", "--watch", "--interval", "10", "--format", format};
+        }
+        QTest::newRow("read-opening") << QStringList{"read-opening"};
+        QTest::newRow("ports") << QStringList{"ports"};
+        QTest::newRow("help") << QStringList{"--help"};
+    }
+
+    void outputThatCannotBeWrittenEndsWith6()
+    {
+        QFETCH(QStringList, arguments);
+        SimProcess sim(kSimPort, {"--quiet"});
+        if (arguments.first() != QLatin1String("ports") && arguments.first() != QLatin1String("--help"))
+            arguments << "--port" << kSimPort;
+        Ctl ctl(arguments, [](QProcess& process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+        QCOMPARE(ctl.Finish(), 6);
+        QCOMPARE(ctl.err(), QStringLiteral("varnexctl: the output could not be written: %1\n")
+                                .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    }
+
+    // A closed stdout (`>&-`) fails the line, and its number is never taken
+    // by the serial line, so that nothing meant for stdout goes to the board.
+    void closedStdoutEndsWith6AndNothingReachesTheLine()
+    {
+        PtyPair pty;
+        Ctl ctl({"status", "--port", pty.slavePath()},
+                [](QProcess& process) { process.setChildProcessModifier([] { ::close(STDOUT_FILENO); }); });
+        QCOMPARE(pty.Read(6, 5000).toHex(' '), Bytes(CommandExample("read status").frame).toHex(' '));
+        pty.Write(StatusReply(500, 0, 200));
+        QCOMPARE(ctl.Finish(), 6);
+        QVERIFY2(ctl.err().contains(QStringLiteral("could not be written: %1")
+                                        .arg(QString::fromLocal8Bit(std::strerror(EBADF)))),
+                 qPrintable(ctl.err()));
+        QCOMPARE(pty.Drain(50), QByteArray());
+    }
+
+    // A reader that goes away (`| head -1`) ends the program at once: the
+    // normal end when it took a line, a failure when it took none.
+    void closedPipeEndsPromptly_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("watch") << QStringList{"status", "--watch", "--interval", "10"} << "head -n 1" << 0;
+        QTest::newRow("watch, a reading a day") << QStringList{"status", "--watch", "--interval", "86400000"}
+                                                << "head -n 1" << 0;
+        QTest::newRow("watch, csv") << QStringList{"status", "--watch", "--interval", "10", "--format", "csv"}
+                                    << "head -n 2" << 0;
+        QTest::newRow("monitor, nothing seen") << QStringList{"monitor"} << "head -n 0" << 6;
+    }
+
+    void closedPipeEndsPromptly()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reader);
+        QFETCH(int, exitCode);
+        SimProcess sim(kSimPort, {"--quiet"});
+        QProcess head;
+        Ctl ctl(arguments + QStringList{"--port", kSimPort},
+                [&](QProcess& process) { process.setStandardOutputProcess(&head); });
+        head.startCommand(reader);
+        QVERIFY(head.waitForFinished(10000));
+        QCOMPARE(ctl.Finish(5000), exitCode);
+        if (exitCode == 0)
+            QCOMPARE(ctl.err(), QString());
+        else
+            QVERIFY2(ctl.err().contains(QStringLiteral("could not be written: %1")
+                                            .arg(QString::fromLocal8Bit(std::strerror(EPIPE)))),
+                     qPrintable(ctl.err()));
+    }
+
+    // Ctrl+C and SIGTERM: a command cut short says so, with the shell's
+    // status for the signal; a watch that has shown a reading ends as it is
+    // meant to. "board" is a pty where no board ever answers, "sim" the
+    // simulated board.
+    void signalsEndCommandsTruthfully_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");  // the whole of stderr after the start
+        const QString interrupted = QStringLiteral("varnexctl: interrupted\n");
+        const QStringList noTimeLimit{"--timeout", "86400000"};
+        QTest::newRow("status, Ctrl+C") << "board" << QStringList{"status"} + noTimeLimit << SIGINT << 130 << interrupted;
+        QTest::newRow("status, SIGTERM") << "board" << QStringList{"status"} + noTimeLimit << SIGTERM << 143 << interrupted;
+        QTest::newRow("read-opening, Ctrl+C") << "board" << QStringList{"read-opening"} + noTimeLimit << SIGINT << 130
+                                              << interrupted;
+        QTest::newRow("set-opening, SIGTERM") << "board" << QStringList{"set-opening", "--max", "900", "--min", "0"} + noTimeLimit
+                                              << SIGTERM << 143 << interrupted;
+        QTest::newRow("send, Ctrl+C") << "board" << QStringList{"send", "01", "01", "14"} + noTimeLimit << SIGINT << 130
+                                      << interrupted;
+        QTest::newRow("grab --wait, Ctrl+C") << "board" << QStringList{"grab", "--wait"} + noTimeLimit << SIGINT << 130
+                                             << interrupted;
+        QTest::newRow("grab --wait while closing, SIGTERM")
+            << "sim" << QStringList{"grab", "--wait", "--speed", "1"} + noTimeLimit << SIGTERM << 143 << interrupted;
+        QTest::newRow("watch before a reading, Ctrl+C") << "board" << QStringList{"status", "--watch"} + noTimeLimit
+                                                        << SIGINT << 130 << interrupted;
+        QTest::newRow("watch before a reading, SIGTERM") << "board" << QStringList{"status", "--watch"} + noTimeLimit
+                                                         << SIGTERM << 143 << interrupted;
+        QTest::newRow("watch after a reading, Ctrl+C") << "sim" << QStringList{"status", "--watch", "--interval", "10"}
+                                                       << SIGINT << 0 << QString();
+        QTest::newRow("watch after a reading, SIGTERM") << "sim" << QStringList{"status", "--watch"} << SIGTERM << 0
+                                                        << QString();
+        QTest::newRow("watch, a reading a day, Ctrl+C")
+            << "sim" << QStringList{"status", "--watch", "--interval", "86400000"} << SIGINT << 0 << QString();
+        const QString nothingSeen = QStringLiteral("varnexctl: seen replies 0, commands 0, bad checksums 0, overlong 0, "
+                                                   "noise bytes 0\nvarnexctl: interrupted\n");
+        QTest::newRow("monitor, nothing seen, Ctrl+C") << "board" << QStringList{"monitor"} << SIGINT << 130
+                                                       << nothingSeen;
+        QTest::newRow("monitor, nothing seen, SIGTERM") << "board" << QStringList{"monitor"} << SIGTERM << 143
+                                                        << nothingSeen;
+    }
+
+    void signalsEndCommandsTruthfully()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, signal);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        PtyPair pty;
+        std::unique_ptr<SimProcess> sim;
+        if (line == QLatin1String("sim"))
+            sim = std::make_unique<SimProcess>(kSimPort, QStringList{"--quiet"});
+        Ctl ctl(arguments + QStringList{"--port", sim ? kSimPort : pty.slavePath()});
+        // The signal comes while the command waits: for the board's answer
+        // (its request is on the line), the next reading, or the traffic.
+        if (sim && arguments.contains("--watch"))
+            QTRY_VERIFY_WITH_TIMEOUT(!ctl.Lines().isEmpty(), 5000);
+        else if (arguments.first() == QLatin1String("monitor"))
+            QTRY_VERIFY_WITH_TIMEOUT(ctl.err().contains("monitoring"), 5000);
+        else if (sim)
+            QTest::qWait(300);  // the grab is under way
+        else
+            QVERIFY(!pty.Read(6, 5000).isEmpty());
+        const QString before = ctl.err();
+        ctl.Signal(signal);
+        QCOMPARE(ctl.Finish(5000), exitCode);
+        QCOMPARE(ctl.err().mid(before.size()), message);
+        if (exitCode != 0)
+            QVERIFY2(!ctl.out().contains(QLatin1String("reply")), qPrintable(ctl.out()));
     }
 };
 

@@ -32,6 +32,7 @@ struct Listener {
     int bad = 0;
     int overlong = 0;
     int otherAddress = 0;
+    int notListening = 0;
 
     void Feed(const std::vector<std::uint8_t>& bytes)
     {
@@ -48,6 +49,9 @@ struct Listener {
                 break;
             case FeedResult::OtherAddress:
                 ++otherAddress;
+                break;
+            case FeedResult::NotListening:
+                ++notListening;
                 break;
             case FeedResult::Pending:
                 break;
@@ -147,11 +151,15 @@ private slots:
 
     void acceptsOnlyTheAddressOfTheLastCommand()
     {
+        // Before the first command no address is taken: the replies then are
+        // not another board's, whatever address they carry.
         Listener noCommandYet;
         noCommandYet.address = -1;
         noCommandYet.Feed(vectors::ResponseExamples()[0].frame);
+        noCommandYet.Feed(StatusReply(2, 500));
         QVERIFY(noCommandYet.frames.empty());
-        QCOMPARE(noCommandYet.otherAddress, 1);
+        QCOMPARE(noCommandYet.notListening, 2);
+        QCOMPARE(noCommandYet.otherAddress, 0);
 
         Listener broadcast;
         broadcast.address = 255;

@@ -7,8 +7,9 @@
 // windows have frames, as under a window manager.
 
 #include "console/ControlIds.h"
-#include "trend/TrendAxisRange.h"
+#include "support/SimProcess.h"
 #include "support/TrendFixture.h"
+#include "trend/TrendAxisRange.h"
 #include "trend/TrendHistory.h"
 #include "trend/TrendImageFile.h"
 #include "trend/TrendPlacement.h"
@@ -575,6 +576,27 @@ private slots:
         f.console().Click(IDC_OPEN_PORT);
         window.Redraw();
         QVERIFY2(window.countsText().contains(QStringLiteral("发送 0 字节")), qPrintable(window.countsText()));
+    }
+
+    // A clean flood from the simulated board, polled as an operator polls it
+    // (a moment after opening the port), loses nothing: the replies that
+    // came before the first command are not another board's.
+    void cleanFloodDropsNothing()
+    {
+        const QString port = QStringLiteral("SIMFLOOD");
+        SimProcess sim(port, {"--flood", "--quiet"});
+        TrendFixture f;
+        f.console().SetText(IDC_PORT, port);
+        f.console().Click(IDC_OPEN_PORT);
+        QTest::qWait(300);
+        f.console().Click(IDC_POLL);
+        QTest::qWait(2000);
+        f.console().Click(IDC_POLL);
+        const LinkCounters& counts = f.trend().data().counts;
+        QVERIFY2(counts.decoded() > 100, qPrintable(counts.Text(0)));
+        QCOMPARE(counts.foreignAddress(), qint64(0));
+        QCOMPARE(counts.badChecksum(), qint64(0));
+        QCOMPARE(counts.overlong(), qint64(0));
     }
 
     void hoverShowsTheValuesUnderTheMouseWhileTheConsoleRunsModally()

@@ -7,6 +7,8 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace ctl {
 
 namespace {
@@ -48,22 +50,24 @@ OutputFormat ReadFormat(const QString& text)
     throw Usage(QStringLiteral("--format %1: choose text, json or csv").arg(text));
 }
 
-// One or more hexadecimal bytes an argument: "01 05 10", "010510", "0x01".
+bool IsHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Each argument one or more bytes as pairs of hexadecimal digits and nothing
+// else: "01 05 10" or "010510"; no sign, space or prefix.
 std::vector<std::uint8_t> ReadBody(const QStringList& arguments)
 {
     std::vector<std::uint8_t> body;
-    for (QString word : arguments) {
-        if (word.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-            word.remove(0, 2);
-        if (word.isEmpty() || word.size() % 2 != 0)
-            throw Usage(QStringLiteral("send: %1 is not a run of whole hexadecimal bytes").arg(word));
-        for (int at = 0; at < word.size(); at += 2) {
-            bool ok = false;
-            const uint byte = word.mid(at, 2).toUInt(&ok, 16);
-            if (!ok)
-                throw Usage(QStringLiteral("send: %1 is not hexadecimal").arg(word));
-            body.push_back(static_cast<std::uint8_t>(byte));
-        }
+    for (const QString& word : arguments) {
+        if (word.isEmpty() || word.size() % 2 != 0 || !std::all_of(word.begin(), word.end(), IsHexDigit))
+            throw Usage(QStringLiteral("send: %1 is not one or more bytes as pairs of hexadecimal digits "
+                                       "(such as 01 or 0514)")
+                            .arg(word));
+        for (int at = 0; at < word.size(); at += 2)
+            body.push_back(static_cast<std::uint8_t>(word.mid(at, 2).toUInt(nullptr, 16)));
     }
     constexpr std::size_t kLongestBody = protocol::kFrameBufferSize - 3;  // header and checksum around it
     if (body.size() < 3 || body.size() > kLongestBody)

@@ -24,8 +24,9 @@ const std::vector<CommandSpec>& CommandSpecs()
         {Command::EStop, "estop", "", "emergency stop: sent at once, before anything else, waiting for nothing"},
         {Command::Zero, "zero", "", "zero-position calibration"},
         {Command::Send, "send", "HEX...",
-         "send a raw command body (address, LEN, code, payload, in hexadecimal); the header and checksum are "
-         "added; prints every reply that arrives within --timeout"},
+         "send a raw command body (address, LEN, code, payload), each byte as two hexadecimal digits, one or "
+         "more bytes an argument (01 01 14, or 010114); the header and checksum are added; prints every reply "
+         "that arrives within --timeout"},
         {Command::Monitor, "monitor", "",
          "decode everything that arrives on the port (replies of any address, command frames), one line per "
          "frame with its time; noise and bad checksums are counted and shown as such; until Ctrl+C or --count"},

@@ -8,7 +8,10 @@
 #include "ctl/Session.h"
 #include "ctl/StopSignal.h"
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ctl {
 
@@ -41,25 +44,65 @@ int RunOnLine(const CtlRequest& request, RecordWriter& out)
     }
 }
 
+// A stop that is no failure: Ctrl+C or SIGTERM ending a watch (status
+// --watch, monitor) that has shown something, and a reader that closed the
+// pipe after taking at least one line (`| head -1`).
+bool EndsNormally(const Failure& failure, const CtlRequest& request, const RecordWriter& out)
+{
+    if (!failure.isStop() || out.linesWritten() == 0)
+        return false;
+    const bool watch = (request.command == Command::Status && request.watch) || request.command == Command::Monitor;
+    return watch || failure.code() == kExitOutputNotWritten;
+}
+
+int Run(const CtlRequest& request)
+{
+    // A closed pipe then shows as a write that fails (EPIPE), not as a signal
+    // that ends the program unannounced with the port still open.
+    std::signal(SIGPIPE, SIG_IGN);
+    CatchStopSignals();
+    RecordWriter out(request.format, stdout);
+    try {
+        if (request.command == Command::Ports)
+            return RunPorts(request, out);
+        return RunOnLine(request, out);
+    } catch (const Failure& failure) {
+        if (EndsNormally(failure, request, out))
+            return kExitDone;
+        throw;
+    }
+}
+
 }  // namespace
+
+void HoldStandardStreams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
 
 int RunCtl(const QStringList& arguments)
 {
     try {
         const ParsedCommandLine parsed = ParseCommandLine(arguments);
-        if (parsed.kind == ParsedCommandLine::Kind::Help) {
-            std::fputs(qPrintable(HelpText()), stdout);
+        switch (parsed.kind) {
+        case ParsedCommandLine::Kind::Help:
+            WriteOut(stdout, HelpText().toStdString());
             return kExitDone;
-        }
-        if (parsed.kind == ParsedCommandLine::Kind::Version) {
-            std::fputs(qPrintable(VersionText()), stdout);
+        case ParsedCommandLine::Kind::Version:
+            WriteOut(stdout, VersionText().toStdString());
             return kExitDone;
+        case ParsedCommandLine::Kind::Run:
+            break;
         }
-        CatchStopSignals();
-        RecordWriter out(parsed.request.format, stdout);
-        if (parsed.request.command == Command::Ports)
-            return RunPorts(parsed.request, out);
-        return RunOnLine(parsed.request, out);
+        return Run(parsed.request);
     } catch (const Failure& failure) {
         std::fprintf(stderr, "varnexctl: %s\n", qPrintable(failure.message()));
         return failure.code();

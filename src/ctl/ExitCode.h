@@ -10,6 +10,9 @@ enum ExitCode : int {
     kExitNoReply = 3,        // no valid reply in time
     kExitNotHeld = 4,        // grab --wait ended without a hold
     kExitPortLost = 5,       // the port went away during the command
+    kExitOutputNotWritten = 6,  // stdout refused a line (disk full, closed pipe, ...)
+    kExitInterrupted = 130,  // Ctrl+C (128 + SIGINT), as the shell reports it
+    kExitTerminated = 143,   // SIGTERM (128 + SIGTERM)
 };
 
 }  // namespace ctl

@@ -10,7 +10,6 @@
 #include "ctl/StopSignal.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace ctl {
 
@@ -56,8 +55,8 @@ int RunGrabWait(Session& session)
         outcome = judge.Observe(std::get<protocol::GripperStatus>(last.values), last.arrived);
         if (outcome != GripOutcome::Moving)
             break;
-        std::this_thread::sleep_until(std::min(due, deadline));
-    } while (SteadyClock::now() < deadline && !StopRequested());
+        SleepUntil(std::min(due, deadline));
+    } while (SteadyClock::now() < deadline);
 
     Record record = StatusRecord(request.format, last);
     record.insert(record.begin() + 1, Field{"result", std::string(OutcomeName(outcome)), false});
@@ -72,8 +71,6 @@ int RunGrabWait(Session& session)
     case GripOutcome::Moving:
         break;
     }
-    if (StopRequested())
-        throw Failure(kExitNotHeld, QStringLiteral("stopped by a signal before the grip held"));
     throw Failure(kExitNotHeld, QStringLiteral("no hold within %1 ms").arg(request.timeoutMs));
 }
 

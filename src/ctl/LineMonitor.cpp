@@ -86,6 +86,7 @@ std::vector<SeenFrame> LineMonitor::Feed(const std::uint8_t* bytes, std::size_t 
             }
             case FeedResult::Pending:
             case FeedResult::OtherAddress:
+            case FeedResult::NotListening:
                 break;
             }
         }

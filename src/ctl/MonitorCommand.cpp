@@ -1,10 +1,9 @@
 // monitor: every frame that arrives, decoded, one line each, until Ctrl+C
 // or --count frames; a tally on stderr at the end.
 
-#include "ctl/ExitCode.h"
+#include "ctl/Failure.h"
 #include "ctl/LineMonitor.h"
 #include "ctl/Session.h"
-#include "ctl/StopSignal.h"
 
 #include <cstdio>
 
@@ -32,21 +31,33 @@ int RunMonitor(Session& session)
         }
     };
 
-    std::fprintf(stderr, "varnexctl: monitoring the line; Ctrl+C ends\n");
-    while (!StopRequested() && (request.count == 0 || frames < request.count)) {
-        const QByteArray bytes = session.line.Receive(SteadyClock::now() + kQuietSpell);
-        const auto now = std::chrono::system_clock::now();
-        if (bytes.isEmpty())
-            print(monitor.Flush(now));
-        else
-            print(monitor.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), now));
-    }
-    print(monitor.Finish(std::chrono::system_clock::now()));
+    // At the end (--count, Ctrl+C, SIGTERM) what is held back goes out as noise, and the tally on stderr.
+    const auto finish = [&] {
+        print(monitor.Finish(std::chrono::system_clock::now()));
+        const MonitorCounts& c = monitor.counts();
+        std::fprintf(stderr, "varnexctl: seen replies %lld, commands %lld, bad checksums %lld, overlong %lld, "
+                     "noise bytes %lld\n",
+                     c.replies, c.commands, c.badChecksums, c.overlong, c.noiseBytes);
+    };
 
-    const MonitorCounts& c = monitor.counts();
-    std::fprintf(stderr, "varnexctl: seen replies %lld, commands %lld, bad checksums %lld, overlong %lld, "
-                 "noise bytes %lld\n",
-                 c.replies, c.commands, c.badChecksums, c.overlong, c.noiseBytes);
+    std::fprintf(stderr, "varnexctl: monitoring the line; Ctrl+C ends\n");
+    try {
+        while (request.count == 0 || frames < request.count) {
+            const QByteArray bytes = session.line.Receive(SteadyClock::now() + kQuietSpell);
+            const auto now = std::chrono::system_clock::now();
+            if (bytes.isEmpty())
+                print(monitor.Flush(now));
+            else
+                print(monitor.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                   std::size_t(bytes.size()), now));
+        }
+    } catch (const Failure& failure) {
+        // Ctrl+C is the usual end; the output's reader gone is one too, with nowhere left to print.
+        if (failure.isStop() && failure.code() != kExitOutputNotWritten)
+            finish();
+        throw;
+    }
+    finish();
     return kExitDone;
 }
 

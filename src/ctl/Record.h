@@ -22,6 +22,14 @@ struct Field {
 
 using Record = std::vector<Field>;
 
+// Puts `text` on `out` and pushes it out at once. Throws
+// Failure(kExitOutputNotWritten) with the system's reason when it cannot be
+// written; a closed pipe is a stop (its reader has had enough).
+void WriteOut(std::FILE* out, const std::string& text);
+// That failure for the system's error number.
+class Failure;
+Failure OutputFailure(int error);
+
 class RecordWriter {
 public:
     RecordWriter(OutputFormat format, std::FILE* out);
@@ -29,8 +37,9 @@ public:
     OutputFormat format() const { return m_format; }
 
     // One line, pushed out at once so that a reader on a pipe sees it now.
-    // CSV gets its header line before the first row.
+    // CSV gets its header line before the first row. Throws as WriteOut.
     void Write(const Record& record);
+    long long linesWritten() const { return m_linesWritten; }
 
 private:
     void AppendText(const Record& record);
@@ -40,6 +49,7 @@ private:
     OutputFormat m_format;
     std::FILE* m_out;
     bool m_headerWritten = false;
+    long long m_linesWritten = 0;
     std::string m_line;
 };
 

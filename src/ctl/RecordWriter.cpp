@@ -1,6 +1,10 @@
 #include "ctl/Record.h"
 
+#include "ctl/Failure.h"
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace ctl {
 
@@ -66,6 +70,19 @@ void AppendCsvCell(std::string& line, const std::string& text)
 
 }  // namespace
 
+Failure OutputFailure(int error)
+{
+    return Failure(kExitOutputNotWritten,
+                   QStringLiteral("the output could not be written: %1").arg(QString::fromLocal8Bit(std::strerror(error))),
+                   error == EPIPE ? Failure::Cause::Stop : Failure::Cause::Fault);
+}
+
+void WriteOut(std::FILE* out, const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+        throw OutputFailure(errno);
+}
+
 RecordWriter::RecordWriter(OutputFormat format, std::FILE* out) : m_format(format), m_out(out)
 {
 }
@@ -85,8 +102,8 @@ void RecordWriter::Write(const Record& record)
         break;
     }
     m_line += '\n';
-    std::fwrite(m_line.data(), 1, m_line.size(), m_out);
-    std::fflush(m_out);
+    WriteOut(m_out, m_line);
+    ++m_linesWritten;
 }
 
 void RecordWriter::AppendText(const Record& record)

@@ -93,19 +93,11 @@ QByteArray SerialLine::Receive(SteadyClock::time_point deadline)
 {
     const int fd = m_port.handle();
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, MillisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR) {
-            if (StopRequested())
-                return {};
-            continue;
-        }
-        if (ready == 0)
+        const short events = WaitFor(fd, POLLIN, deadline);
+        if (events == 0)
             return {};
-        if (ready < 0)
-            ThrowLost(SystemReason());
         // Bytes that came before a hang-up are still read; the read after them fails.
-        if (!(p.revents & POLLIN))
+        if (!(events & POLLIN))
             ThrowLost(QStringLiteral("hung up"));
         QByteArray bytes(4096, Qt::Uninitialized);
         const ssize_t n = ::read(fd, bytes.data(), bytes.size());

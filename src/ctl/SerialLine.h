@@ -30,7 +30,8 @@ public:
     void Send(const std::vector<std::uint8_t>& frame);
 
     // The bytes that arrive until the deadline: returns as soon as some are
-    // in, empty when none came. Throws Failure(kExitPortLost).
+    // in, empty when none came. Throws Failure(kExitPortLost), and the stop
+    // failure of WaitFor on Ctrl+C or SIGTERM.
     QByteArray Receive(SteadyClock::time_point deadline);
 
 private:

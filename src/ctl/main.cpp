@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    ctl::HoldStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("varnexctl"));
     return ctl::RunCtl(QCoreApplication::arguments());

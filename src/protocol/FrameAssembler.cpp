@@ -47,7 +47,7 @@ FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
             return FeedResult::Pending;
         }
         s_rxState = (b == m_header.first) ? 1 : 0;
-        return FeedResult::OtherAddress;
+        return (address >= 0 && address <= 0xFF) ? FeedResult::OtherAddress : FeedResult::NotListening;
     case 3:
         if (b > m_longestLen) {
             // Like a refused address, a refused LEN byte may itself begin

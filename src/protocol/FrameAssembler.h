@@ -18,6 +18,7 @@ enum class FeedResult {
     FrameBad,      // the byte completed a frame whose checksum does not match
     Overlong,      // the LEN byte announced a frame longer than this machine takes; dropped
     OtherAddress,  // a header was followed by an address this machine does not take; dropped
+    NotListening,  // a header came while no address is taken at all (no command sent yet); dropped
 };
 
 using FrameBuffer = int[kFrameBufferSize];
@@ -25,7 +26,8 @@ using FrameBuffer = int[kFrameBufferSize];
 // Passed as the address to Feed, takes frames of every address (a line
 // monitor): entry 2 of each frame then holds the address it carried, and
 // OtherAddress is never reported. Any other value outside 0..255 takes no
-// frame at all (no command sent yet).
+// frame at all (no command sent yet): its frames end as NotListening, as no
+// board's address was refused.
 inline constexpr int kAnyAddress = -2;
 
 class FrameAssembler {

@@ -2,7 +2,8 @@
 // Counts that tell at a glance whether data is flowing on the line: replies
 // decoded, frames dropped (bad checksum, another board's address, longer
 // than any reply), bytes in and out, and how long ago the last
-// reply was decoded.
+// reply was decoded. Replies that come before any command was sent are
+// received bytes, not drops: no address had been refused.
 
 #include <QString>
 
