@@ -8,9 +8,12 @@
 # ../shared/qt-windows beside the project), unpacked into build-windows-qt/;
 # else it is built from sources into build-windows-qt/ with
 # scripts/build-qt-windows.sh, which takes about 37 minutes on two cores.
+# The suite of the Windows serial line talks to the Linux simulator, which is
+# built first (build/sim/varnex-sim).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" --windows
+bash "$root/scripts/build.sh" varnex-sim
 cd "$root"
 
 qt_dir=build-windows-qt/qt6-mingw
