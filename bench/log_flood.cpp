@@ -12,12 +12,12 @@
 // reply carries a distinct opening value; the flood ends when the console
 // shows it and the log holds every byte.
 
-#include "ControlIds.h"
-#include "FrameCodec.h"
-#include "LogPane.h"
-#include "Protocol.h"
-#include "RawPty.h"
-#include "VarnexDlg.h"
+#include "console/ControlIds.h"
+#include "protocol/FrameCodec.h"
+#include "console/LogPane.h"
+#include "protocol/Protocol.h"
+#include "serial/RawPty.h"
+#include "console/VarnexDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,8 +6,8 @@
 //
 //   varnex-bench-trend-long-run --days 7 --flood-rate 20000
 
-#include "TrendData.h"
-#include "TrendWindow.h"
+#include "trend/TrendData.h"
+#include "trend/TrendWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -10,9 +10,9 @@
 // any-address mode its address, from the bytes after it), 0xFE puts the next
 // byte in as it is, and any other byte stands for itself.
 
-#include "FrameAssembler.h"
-#include "FrameCodec.h"
-#include "ResponseDecoder.h"
+#include "protocol/FrameAssembler.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/ResponseDecoder.h"
 
 #include <cstdint>
 #include <cstdlib>

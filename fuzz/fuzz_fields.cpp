@@ -4,9 +4,9 @@
 // never names anything but an absolute path free of control characters, and
 // a plain name only ever a device under /dev.
 
-#include "FieldNumber.h"
-#include "FieldText.h"
-#include "PortName.h"
+#include "protocol/FieldNumber.h"
+#include "protocol/FieldText.h"
+#include "serial/PortName.h"
 
 #include <cerrno>
 #include <climits>

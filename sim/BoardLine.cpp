@@ -1,6 +1,6 @@
-#include "BoardLine.h"
+#include "sim/BoardLine.h"
 
-#include "Protocol.h"
+#include "protocol/Protocol.h"
 
 #include <sstream>
 

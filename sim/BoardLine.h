@@ -4,8 +4,8 @@
 // address. A frame whose payload does not fit its code is ignored, as a
 // board ignores a frame it cannot use.
 
-#include "BoardModel.h"
-#include "CommandListener.h"
+#include "sim/BoardModel.h"
+#include "sim/CommandListener.h"
 
 #include <string>
 #include <utility>

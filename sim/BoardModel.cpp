@@ -1,6 +1,6 @@
-#include "BoardModel.h"
+#include "sim/BoardModel.h"
 
-#include "Protocol.h"
+#include "protocol/Protocol.h"
 
 #include <algorithm>
 #include <sstream>

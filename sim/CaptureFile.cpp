@@ -1,4 +1,4 @@
-#include "CaptureFile.h"
+#include "sim/CaptureFile.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "CaptureTiming.h"
+#include "sim/CaptureTiming.h"
 
 #include <algorithm>
 

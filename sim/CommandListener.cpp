@@ -1,6 +1,6 @@
-#include "CommandListener.h"
+#include "sim/CommandListener.h"
 
-#include "ResponseDecoder.h"
+#include "protocol/ResponseDecoder.h"
 
 using namespace protocol;
 

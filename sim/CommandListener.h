@@ -3,7 +3,7 @@
 // or to all boards (255), with the same byte machine the console uses for
 // its replies: one machine for each address listened for.
 
-#include "FrameAssembler.h"
+#include "protocol/FrameAssembler.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "PtyPort.h"
+#include "sim/PtyPort.h"
 
-#include "PublishedPorts.h"
-#include "RawPty.h"
+#include "serial/PublishedPorts.h"
+#include "serial/RawPty.h"
 
 #include <cerrno>
 #include <cstring>

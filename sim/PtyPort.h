@@ -2,7 +2,7 @@
 // The simulator's end of the line: a pseudo-terminal whose slave side is
 // published as a serial port for the console to open.
 
-#include "PublishedPorts.h"
+#include "serial/PublishedPorts.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ReaderWatch.h"
+#include "sim/ReaderWatch.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "ReplyWriter.h"
+#include "sim/ReplyWriter.h"
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 using namespace protocol;
 

@@ -3,9 +3,9 @@
 // asked to inject: wrong checksums, byte-by-byte writes, noise between
 // frames, a delay before each reply.
 
-#include "BoardModel.h"
-#include "PtyPort.h"
-#include "SimOptions.h"
+#include "sim/BoardModel.h"
+#include "sim/PtyPort.h"
+#include "sim/SimOptions.h"
 
 #include <chrono>
 #include <deque>

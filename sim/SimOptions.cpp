@@ -1,6 +1,6 @@
-#include "SimOptions.h"
+#include "sim/SimOptions.h"
 
-#include "PublishedPorts.h"
+#include "serial/PublishedPorts.h"
 
 #include <algorithm>
 #include <cstdlib>

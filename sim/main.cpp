@@ -1,16 +1,16 @@
 // varnex-sim: gripper controller boards on a pseudo-terminal, or a traffic
 // capture played back on one.
 
-#include "BoardLine.h"
-#include "CaptureFile.h"
-#include "CaptureTiming.h"
-#include "CommandListener.h"
-#include "FrameAssembler.h"
-#include "Protocol.h"
-#include "PtyPort.h"
-#include "ReaderWatch.h"
-#include "ReplyWriter.h"
-#include "SimOptions.h"
+#include "sim/BoardLine.h"
+#include "sim/CaptureFile.h"
+#include "sim/CaptureTiming.h"
+#include "sim/CommandListener.h"
+#include "protocol/FrameAssembler.h"
+#include "protocol/Protocol.h"
+#include "sim/PtyPort.h"
+#include "sim/ReaderWatch.h"
+#include "sim/ReplyWriter.h"
+#include "sim/SimOptions.h"
 
 #include <cerrno>
 #include <chrono>

@@ -2,8 +2,8 @@
 // the line, the checks on the fields with their messages, and the board
 // address rules.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // The whole console against the simulated board, over the real pty it
 // publishes: what an operator does at the bench, and what the fields show.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "SimProcess.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "support/SimProcess.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The console window: its controls and where they stand, the start state,
 // and how it ends (only through the exit button).
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "DialogTemplate.h"
-#include "DialogUnits.h"
-#include "LogPane.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "console/DialogTemplate.h"
+#include "console/DialogUnits.h"
+#include "console/LogPane.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // process and against a pseudo-terminal where the test plays the board.
 // Frames on the line, decoded values, every exit code from a real case.
 
-#include "FrameCodec.h"
-#include "PtyPair.h"
-#include "SimProcess.h"
+#include "protocol/FrameCodec.h"
+#include "support/PtyPair.h"
+#include "support/SimProcess.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QJsonDocument>

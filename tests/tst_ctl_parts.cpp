@@ -1,9 +1,9 @@
 // varnexctl's judgement and output on their own: when a grab counts as
 // held or stopped, and lines that stay well-formed whatever the values hold.
 
-#include "GripJudge.h"
-#include "LineMonitor.h"
-#include "Record.h"
+#include "ctl/GripJudge.h"
+#include "ctl/LineMonitor.h"
+#include "ctl/Record.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -6,9 +6,9 @@
 // they come first.
 #include <umockdev.h>
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "SystemPorts.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "serial/SystemPorts.h"
 
 #include <QComboBox>
 #include <QTest>

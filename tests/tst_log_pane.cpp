@@ -2,8 +2,8 @@
 // editing it wraps it exactly as wrapping it whole would, the operator's
 // edits, and following the end of the log.
 
-#include "LogPane.h"
-#include "LogText.h"
+#include "console/LogPane.h"
+#include "console/LogText.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>

@@ -3,8 +3,8 @@
 // The console runs as an unprivileged user (setpriv) against a device that
 // only its owner and group may use.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>

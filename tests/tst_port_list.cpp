@@ -2,12 +2,12 @@
 // of them and without touching what the operator typed or picked; a lost
 // simulator port that is published again is reopened by itself.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "DevicePath.h"
-#include "PortDiscovery.h"
-#include "PublishedPorts.h"
-#include "SimProcess.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "serial/DevicePath.h"
+#include "serial/PortDiscovery.h"
+#include "serial/PublishedPorts.h"
+#include "support/SimProcess.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -4,14 +4,14 @@
 // stale, and `varnexctl ports` lists a held port with its holder while the
 // console's list leaves it out.
 
-#include "CMSComm.h"
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "DevicePath.h"
-#include "PortDiscovery.h"
-#include "PortLocks.h"
-#include "PtyPair.h"
-#include "SimProcess.h"
+#include "serial/CMSComm.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "serial/DevicePath.h"
+#include "serial/PortDiscovery.h"
+#include "serial/PortLocks.h"
+#include "support/PtyPair.h"
+#include "support/SimProcess.h"
 
 #include <QComboBox>
 #include <QFile>

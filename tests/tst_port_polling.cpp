@@ -1,11 +1,11 @@
 // Finding, opening and closing the port, and the status polling that the
 // port's closing holds.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "NaturalOrder.h"
-#include "PortName.h"
-#include "PublishedPorts.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "serial/NaturalOrder.h"
+#include "serial/PortName.h"
+#include "serial/PublishedPorts.h"
 
 #include <QComboBox>
 #include <QDir>

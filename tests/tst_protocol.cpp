@@ -1,11 +1,11 @@
 // The protocol on its own: frames written, bytes assembled into frames,
 // frames decoded, and numbers read from field texts.
 
-#include "FieldNumber.h"
-#include "FieldText.h"
-#include "FrameAssembler.h"
-#include "FrameCodec.h"
-#include "ResponseDecoder.h"
+#include "protocol/FieldNumber.h"
+#include "protocol/FieldText.h"
+#include "protocol/FrameAssembler.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/ResponseDecoder.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 // Replies from the board over a real pseudo-terminal: assembled, checked,
 // decoded into the fields, and shown in the traffic log.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "FrameCodec.h"
-#include "LogPane.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "protocol/FrameCodec.h"
+#include "console/LogPane.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

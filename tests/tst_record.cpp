@@ -3,12 +3,12 @@
 // as the simulator replays it, and what happens when a file cannot be
 // written.
 
-#include "CaptureFile.h"
-#include "ControlIds.h"
-#include "Recording.h"
-#include "TrendFixture.h"
+#include "sim/CaptureFile.h"
+#include "console/ControlIds.h"
+#include "trend/Recording.h"
+#include "support/TrendFixture.h"
 #include "VarnexVersion.h"
-#include "WallClockStamp.h"
+#include "trend/WallClockStamp.h"
 
 #include <QAction>
 #include <QDateTime>

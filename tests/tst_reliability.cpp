@@ -1,11 +1,11 @@
 // What the console does when the line misbehaves: the adapter goes away
 // under an open port, noise and floods arrive, fields hold hostile text.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "FrameAssembler.h"
-#include "FrameCodec.h"
-#include "PublishedPorts.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "protocol/FrameAssembler.h"
+#include "protocol/FrameCodec.h"
+#include "serial/PublishedPorts.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -2,10 +2,10 @@
 // device it cannot use, that a refused opening leaves nothing open, and that
 // an output returns only once the device has taken the bytes.
 
-#include "CMSComm.h"
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "PtyPair.h"
+#include "serial/CMSComm.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "support/PtyPair.h"
 
 #include <QDir>
 #include <QFile>

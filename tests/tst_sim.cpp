@@ -1,14 +1,14 @@
 // The simulated board on its own: it reads the example frames exactly as the
 // console writes them, and its gripper behaves plausibly.
 
-#include "BoardLine.h"
-#include "BoardModel.h"
-#include "CaptureFile.h"
-#include "CaptureTiming.h"
-#include "CommandListener.h"
-#include "FrameCodec.h"
-#include "ResponseDecoder.h"
-#include "SimOptions.h"
+#include "sim/BoardLine.h"
+#include "sim/BoardModel.h"
+#include "sim/CaptureFile.h"
+#include "sim/CaptureTiming.h"
+#include "sim/CommandListener.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/ResponseDecoder.h"
+#include "sim/SimOptions.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QTest>

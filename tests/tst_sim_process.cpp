@@ -1,11 +1,11 @@
 // The simulator as a user runs it: a real varnex-sim process, its published
 // port opened as a console opens it.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "PtyPair.h"
-#include "PublishedPorts.h"
-#include "SimProcess.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "support/PtyPair.h"
+#include "serial/PublishedPorts.h"
+#include "support/SimProcess.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QElapsedTimer>

@@ -2,10 +2,10 @@
 // box, which leaves polling and the receive path running underneath, and
 // Alt+Space, which never reaches a control.
 
-#include "ConsoleHarness.h"
-#include "ControlIds.h"
-#include "DialogUnits.h"
-#include "LogPane.h"
+#include "support/ConsoleHarness.h"
+#include "console/ControlIds.h"
+#include "console/DialogUnits.h"
+#include "console/LogPane.h"
 
 #include <QAction>
 #include <QApplication>

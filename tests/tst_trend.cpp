@@ -2,10 +2,10 @@
 // and the trend window attached to a console on a real pseudo-terminal,
 // plotting exactly what the fields showed.
 
-#include "ControlIds.h"
-#include "TrendFixture.h"
-#include "TrendHistory.h"
-#include "TrendWindow.h"
+#include "console/ControlIds.h"
+#include "support/TrendFixture.h"
+#include "trend/TrendHistory.h"
+#include "trend/TrendWindow.h"
 
 #include <QAbstractButton>
 #include <QAction>

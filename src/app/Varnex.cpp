@@ -1,7 +1,7 @@
-#include "Varnex.h"
+#include "app/Varnex.h"
 
-#include "TrendAttachment.h"
-#include "VarnexDlg.h"
+#include "trend/TrendAttachment.h"
+#include "console/VarnexDlg.h"
 #include "VarnexVersion.h"
 
 CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)

@@ -1,4 +1,4 @@
-#include "Varnex.h"
+#include "app/Varnex.h"
 
 #include <csignal>
 

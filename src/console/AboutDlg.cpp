@@ -1,8 +1,8 @@
-#include "AboutDlg.h"
+#include "console/AboutDlg.h"
 
-#include "ControlIds.h"
-#include "DialogBuilder.h"
-#include "VarnexIcon.h"
+#include "console/ControlIds.h"
+#include "console/DialogBuilder.h"
+#include "console/VarnexIcon.h"
 
 #include <QPushButton>
 

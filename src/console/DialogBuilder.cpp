@@ -1,8 +1,8 @@
-#include "DialogBuilder.h"
+#include "console/DialogBuilder.h"
 
-#include "ControlIds.h"
-#include "DialogUnits.h"
-#include "LogPane.h"
+#include "console/ControlIds.h"
+#include "console/DialogUnits.h"
+#include "console/LogPane.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // Building a dialog's widgets from its template: each control placed at its
 // position in dialog units, turned into pixels from the dialog font.
 
-#include "DialogTemplate.h"
+#include "console/DialogTemplate.h"
 
 #include <QHash>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "DialogTemplate.h"
+#include "console/DialogTemplate.h"
 
-#include "ControlIds.h"
+#include "console/ControlIds.h"
 
 const DialogTemplate& MainDialogTemplate()
 {

@@ -1,4 +1,4 @@
-#include "DialogUnits.h"
+#include "console/DialogUnits.h"
 
 #include <QFontMetrics>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "EditedLog.h"
+#include "console/EditedLog.h"
 
-#include "LogText.h"
-#include "TextRuns.h"
+#include "console/LogText.h"
+#include "console/TextRuns.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "FrameThrottle.h"
+#include "console/FrameThrottle.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "LogPane.h"
+#include "console/LogPane.h"
 
-#include "LogText.h"
+#include "console/LogText.h"
 
 #include <QApplication>
 #include <QClipboard>

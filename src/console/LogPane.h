@@ -16,9 +16,9 @@
 // the end of the log: then every refresh shows the end, and the operator's
 // selection stays where it was as long as the log has only grown.
 
-#include "EditedLog.h"
-#include "FrameThrottle.h"
-#include "TextWrapper.h"
+#include "console/EditedLog.h"
+#include "console/FrameThrottle.h"
+#include "console/TextWrapper.h"
 
 #include <QAbstractScrollArea>
 #include <QString>

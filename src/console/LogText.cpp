@@ -1,6 +1,6 @@
-#include "LogText.h"
+#include "console/LogText.h"
 
-#include "TextRuns.h"
+#include "console/TextRuns.h"
 
 #include <algorithm>
 

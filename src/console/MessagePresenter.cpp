@@ -1,4 +1,4 @@
-#include "MessagePresenter.h"
+#include "console/MessagePresenter.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "PortListField.h"
+#include "console/PortListField.h"
 
-#include "DevicePath.h"
+#include "serial/DevicePath.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // as its tooltip, kept up to date without ever changing what the operator
 // typed or picked.
 
-#include "PortDiscovery.h"
+#include "serial/PortDiscovery.h"
 
 #include <QList>
 #include <QObject>

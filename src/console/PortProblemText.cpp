@@ -1,4 +1,4 @@
-#include "PortProblemText.h"
+#include "console/PortProblemText.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The console's words for what went wrong with the serial port.
 
-#include "CommError.h"
-#include "PortProblem.h"
+#include "serial/CommError.h"
+#include "serial/PortProblem.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ReceivedByteFormatter.h"
+#include "console/ReceivedByteFormatter.h"
 
-#include "LogText.h"
+#include "console/LogText.h"
 
 ReceivedByteFormatter::ReceivedByteFormatter() : m_decoder("GB18030")
 {

@@ -1,4 +1,4 @@
-#include "ReplyFieldWriter.h"
+#include "console/ReplyFieldWriter.h"
 
 #include <algorithm>
 

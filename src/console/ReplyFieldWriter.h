@@ -7,7 +7,7 @@
 // painting instead of taking in the rest. Reading a field goes through
 // Flush() first, so nothing ever reads an older value than was decoded.
 
-#include "FrameThrottle.h"
+#include "console/FrameThrottle.h"
 
 #include <functional>
 #include <initializer_list>

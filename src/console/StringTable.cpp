@@ -1,6 +1,6 @@
-#include "StringTable.h"
+#include "console/StringTable.h"
 
-#include "ControlIds.h"
+#include "console/ControlIds.h"
 
 QString LoadString(int id)
 {

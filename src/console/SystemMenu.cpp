@@ -1,4 +1,4 @@
-#include "SystemMenu.h"
+#include "console/SystemMenu.h"
 
 #include <QAction>
 #include <QApplication>

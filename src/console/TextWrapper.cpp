@@ -1,4 +1,4 @@
-#include "TextWrapper.h"
+#include "console/TextWrapper.h"
 
 #include <algorithm>
 

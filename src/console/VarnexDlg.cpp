@@ -2,14 +2,14 @@
 // and serial events to their handlers, the start state, the data exchange
 // and the ending.
 
-#include "VarnexDlg.h"
+#include "console/VarnexDlg.h"
 
-#include "ControlIds.h"
-#include "DialogTemplate.h"
-#include "LogPane.h"
-#include "PortProblemText.h"
-#include "Protocol.h"
-#include "VarnexIcon.h"
+#include "console/ControlIds.h"
+#include "console/DialogTemplate.h"
+#include "console/LogPane.h"
+#include "console/PortProblemText.h"
+#include "protocol/Protocol.h"
+#include "console/VarnexIcon.h"
 
 #include <QApplication>
 #include <QCheckBox>

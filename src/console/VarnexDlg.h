@@ -2,18 +2,18 @@
 // The console dialog: every control of the console, the command side, the
 // receive path, the port and the status polling.
 
-#include "CMSComm.h"
-#include "CommandLimits.h"
-#include "DialogBuilder.h"
-#include "FrameAssembler.h"
-#include "LogText.h"
-#include "MessagePresenter.h"
-#include "PortDiscovery.h"
-#include "PortWatcher.h"
-#include "ReceivedByteFormatter.h"
-#include "ReplyFieldWriter.h"
-#include "ResponseDecoder.h"
-#include "SystemMenu.h"
+#include "serial/CMSComm.h"
+#include "protocol/CommandLimits.h"
+#include "console/DialogBuilder.h"
+#include "protocol/FrameAssembler.h"
+#include "console/LogText.h"
+#include "console/MessagePresenter.h"
+#include "serial/PortDiscovery.h"
+#include "serial/PortWatcher.h"
+#include "console/ReceivedByteFormatter.h"
+#include "console/ReplyFieldWriter.h"
+#include "protocol/ResponseDecoder.h"
+#include "console/SystemMenu.h"
 
 #include <QBasicTimer>
 #include <QByteArray>

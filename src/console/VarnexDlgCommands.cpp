@@ -1,12 +1,12 @@
 // The command side of the console: the board address, the eight command
 // buttons with their checks, and the building and sending of frames.
 
-#include "VarnexDlg.h"
+#include "console/VarnexDlg.h"
 
-#include "ControlIds.h"
-#include "FieldNumber.h"
-#include "FieldText.h"
-#include "FrameCodec.h"
+#include "console/ControlIds.h"
+#include "protocol/FieldNumber.h"
+#include "protocol/FieldText.h"
+#include "protocol/FrameCodec.h"
 
 #include <QThread>
 

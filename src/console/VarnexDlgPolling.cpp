@@ -1,9 +1,9 @@
 // Status polling: the poll button and the 200 ms ticks.
 
-#include "VarnexDlg.h"
+#include "console/VarnexDlg.h"
 
-#include "ControlIds.h"
-#include "Protocol.h"
+#include "console/ControlIds.h"
+#include "protocol/Protocol.h"
 
 void CMainDlg::SendStatusRequest()
 {

@@ -1,11 +1,11 @@
 // The port list and the opening and closing of the port.
 
-#include "VarnexDlg.h"
+#include "console/VarnexDlg.h"
 
-#include "ControlIds.h"
-#include "PortListField.h"
-#include "PortName.h"
-#include "PortProblemText.h"
+#include "console/ControlIds.h"
+#include "console/PortListField.h"
+#include "serial/PortName.h"
+#include "console/PortProblemText.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The receive path: assembling and decoding replies, and the traffic log.
 
-#include "VarnexDlg.h"
+#include "console/VarnexDlg.h"
 
-#include "ControlIds.h"
-#include "FrameAssembler.h"
-#include "LogPane.h"
-#include "ResponseDecoder.h"
+#include "console/ControlIds.h"
+#include "protocol/FrameAssembler.h"
+#include "console/LogPane.h"
+#include "protocol/ResponseDecoder.h"
 
 #include <QCheckBox>
 

@@ -1,12 +1,12 @@
 // The window menu with its About entry and the log-follow entry, and the
 // About box.
 
-#include "VarnexDlg.h"
+#include "console/VarnexDlg.h"
 
-#include "AboutDlg.h"
-#include "ControlIds.h"
-#include "LogPane.h"
-#include "StringTable.h"
+#include "console/AboutDlg.h"
+#include "console/ControlIds.h"
+#include "console/LogPane.h"
+#include "console/StringTable.h"
 
 #include <QContextMenuEvent>
 #include <QWindow>

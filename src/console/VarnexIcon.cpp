@@ -1,4 +1,4 @@
-#include "VarnexIcon.h"
+#include "console/VarnexIcon.h"
 
 QIcon VarnexIcon()
 {

@@ -1,9 +1,9 @@
-#include "CommandLine.h"
+#include "ctl/CommandLine.h"
 
-#include "CommandLimits.h"
-#include "CommandTable.h"
-#include "Failure.h"
-#include "Protocol.h"
+#include "protocol/CommandLimits.h"
+#include "ctl/CommandTable.h"
+#include "ctl/Failure.h"
+#include "protocol/Protocol.h"
 
 #include <QCommandLineParser>
 

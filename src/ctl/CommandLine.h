@@ -3,7 +3,7 @@
 // checked here, before any port is opened, so that a refused value never
 // sends anything.
 
-#include "CtlRequest.h"
+#include "ctl/CtlRequest.h"
 
 #include <QStringList>
 

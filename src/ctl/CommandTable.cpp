@@ -1,4 +1,4 @@
-#include "CommandTable.h"
+#include "ctl/CommandTable.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The commands and options of varnexctl as data: the parser checks against
 // it, and the help text (and with it the man page) is written from it.
 
-#include "CtlRequest.h"
+#include "ctl/CtlRequest.h"
 
 #include <vector>
 

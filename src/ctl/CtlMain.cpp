@@ -1,12 +1,12 @@
-#include "CtlMain.h"
+#include "ctl/CtlMain.h"
 
-#include "CommandLine.h"
-#include "Failure.h"
-#include "HelpText.h"
-#include "PortChoice.h"
-#include "Protocol.h"
-#include "Session.h"
-#include "StopSignal.h"
+#include "ctl/CommandLine.h"
+#include "ctl/Failure.h"
+#include "ctl/HelpText.h"
+#include "ctl/PortChoice.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
+#include "ctl/StopSignal.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // Why a varnexctl command ended early: the exit status and the message for
 // stderr. Thrown where the cause is found, caught once in main.
 
-#include "ExitCode.h"
+#include "ctl/ExitCode.h"
 
 #include <QString>
 #include <stdexcept>

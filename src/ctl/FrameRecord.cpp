@@ -1,8 +1,8 @@
-#include "FrameRecord.h"
+#include "ctl/FrameRecord.h"
 
-#include "FrameAssembler.h"
-#include "Protocol.h"
-#include "ResponseDecoder.h"
+#include "protocol/FrameAssembler.h"
+#include "protocol/Protocol.h"
+#include "protocol/ResponseDecoder.h"
 
 #include <algorithm>
 #include <cstdio>

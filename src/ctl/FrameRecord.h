@@ -2,8 +2,8 @@
 // A frame seen on the line as one output line: what kind it is, its address
 // and code, the values it carries, and its bytes in hexadecimal.
 
-#include "Record.h"
-#include "TimeStamp.h"
+#include "ctl/Record.h"
+#include "ctl/TimeStamp.h"
 
 #include <chrono>
 #include <cstdint>

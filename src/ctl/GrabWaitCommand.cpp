@@ -2,12 +2,12 @@
 // stops without a hold, or the time runs out. The final status is printed
 // with the outcome.
 
-#include "Failure.h"
-#include "GripJudge.h"
-#include "Protocol.h"
-#include "Session.h"
-#include "StatusRecord.h"
-#include "StopSignal.h"
+#include "ctl/Failure.h"
+#include "ctl/GripJudge.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
+#include "ctl/StatusRecord.h"
+#include "ctl/StopSignal.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "GripJudge.h"
+#include "ctl/GripJudge.h"
 
 namespace ctl {
 

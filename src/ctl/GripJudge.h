@@ -5,8 +5,8 @@
 // the strain has changed for the settle time, with the strain below the
 // threshold.
 
-#include "ResponseDecoder.h"
-#include "TimeStamp.h"
+#include "protocol/ResponseDecoder.h"
+#include "ctl/TimeStamp.h"
 
 #include <chrono>
 #include <optional>

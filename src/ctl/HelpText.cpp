@@ -1,6 +1,6 @@
-#include "HelpText.h"
+#include "ctl/HelpText.h"
 
-#include "CommandTable.h"
+#include "ctl/CommandTable.h"
 #include "VarnexVersion.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "LineMonitor.h"
+#include "ctl/LineMonitor.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // address, frames whose checksum fails, frames announcing a length no
 // command or reply has, and the noise between them.
 
-#include "FrameAssembler.h"
-#include "FrameRecord.h"
+#include "protocol/FrameAssembler.h"
+#include "ctl/FrameRecord.h"
 
 #include <chrono>
 #include <cstdint>

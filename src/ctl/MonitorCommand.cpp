@@ -1,10 +1,10 @@
 // monitor: every frame that arrives, decoded, one line each, until Ctrl+C
 // or --count frames; a tally on stderr at the end.
 
-#include "ExitCode.h"
-#include "LineMonitor.h"
-#include "Session.h"
-#include "StopSignal.h"
+#include "ctl/ExitCode.h"
+#include "ctl/LineMonitor.h"
+#include "ctl/Session.h"
+#include "ctl/StopSignal.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
 // The commands that move or set the gripper and get no reply: release,
 // grab, save, estop, zero. Each sends its one frame and is done.
 
-#include "Failure.h"
-#include "Protocol.h"
-#include "Session.h"
+#include "ctl/Failure.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
 
 namespace ctl {
 

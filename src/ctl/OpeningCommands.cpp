@@ -1,8 +1,8 @@
 // The opening limits: read them, or set them and check the board's echo.
 
-#include "Failure.h"
-#include "Protocol.h"
-#include "Session.h"
+#include "ctl/Failure.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
 
 namespace ctl {
 

@@ -1,9 +1,9 @@
-#include "PortChoice.h"
+#include "ctl/PortChoice.h"
 
-#include "Failure.h"
-#include "PortDiscovery.h"
-#include "PortName.h"
-#include "PublishedPorts.h"
+#include "ctl/Failure.h"
+#include "serial/PortDiscovery.h"
+#include "serial/PortName.h"
+#include "serial/PublishedPorts.h"
 
 #include <QStringList>
 

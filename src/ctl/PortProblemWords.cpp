@@ -1,4 +1,4 @@
-#include "PortProblemWords.h"
+#include "ctl/PortProblemWords.h"
 
 #include <QFileInfo>
 

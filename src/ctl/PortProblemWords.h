@@ -1,7 +1,7 @@
 #pragma once
 // A serial device's trouble in plain English for stderr.
 
-#include "PortProblem.h"
+#include "serial/PortProblem.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 // ports: the ports the console would list, one a line, with what is known
 // of each, and the ports other programs hold, with their holder.
 
-#include "ExitCode.h"
-#include "PortDiscovery.h"
-#include "PortProblemWords.h"
-#include "Session.h"
+#include "ctl/ExitCode.h"
+#include "serial/PortDiscovery.h"
+#include "ctl/PortProblemWords.h"
+#include "ctl/Session.h"
 
 namespace ctl {
 

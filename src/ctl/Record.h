@@ -2,7 +2,7 @@
 // One line of varnexctl's output as named fields, written out as text, as a
 // JSON object or as a CSV row.
 
-#include "CtlRequest.h"
+#include "ctl/CtlRequest.h"
 
 #include <cstdio>
 #include <string>

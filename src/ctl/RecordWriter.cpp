@@ -1,4 +1,4 @@
-#include "Record.h"
+#include "ctl/Record.h"
 
 #include <cstdio>
 

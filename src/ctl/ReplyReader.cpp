@@ -1,4 +1,4 @@
-#include "ReplyReader.h"
+#include "ctl/ReplyReader.h"
 
 #include <algorithm>
 

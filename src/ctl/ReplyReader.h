@@ -2,9 +2,9 @@
 // Replies from the board, found and verified by the protocol's byte machine
 // as they come off the line.
 
-#include "FrameAssembler.h"
-#include "ResponseDecoder.h"
-#include "SerialLine.h"
+#include "protocol/FrameAssembler.h"
+#include "protocol/ResponseDecoder.h"
+#include "ctl/SerialLine.h"
 
 #include <QByteArray>
 

@@ -1,11 +1,11 @@
 // send: a raw command body for firmware work. The header and checksum are
 // added; every reply that comes within --timeout is printed.
 
-#include "Failure.h"
-#include "FrameCodec.h"
-#include "FrameRecord.h"
-#include "Protocol.h"
-#include "Session.h"
+#include "ctl/Failure.h"
+#include "protocol/FrameCodec.h"
+#include "ctl/FrameRecord.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "SerialLine.h"
+#include "ctl/SerialLine.h"
 
-#include "Failure.h"
-#include "DevicePath.h"
-#include "PortDiagnosis.h"
-#include "PortProblemWords.h"
-#include "StopSignal.h"
+#include "ctl/Failure.h"
+#include "serial/DevicePath.h"
+#include "serial/PortDiagnosis.h"
+#include "ctl/PortProblemWords.h"
+#include "ctl/StopSignal.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 // the line up; the bytes go in and out by direct waits on its descriptor (no
 // event loop), which also see a hung-up or vanished device at once.
 
-#include "TimeStamp.h"
+#include "ctl/TimeStamp.h"
 
 #include <QByteArray>
 #include <QSerialPort>

@@ -1,6 +1,6 @@
-#include "Session.h"
+#include "ctl/Session.h"
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 namespace ctl {
 

@@ -2,10 +2,10 @@
 // What a command that talks to the board works with: the checked request,
 // the open line, the replies coming off it, and the output.
 
-#include "CtlRequest.h"
-#include "Record.h"
-#include "ReplyReader.h"
-#include "SerialLine.h"
+#include "ctl/CtlRequest.h"
+#include "ctl/Record.h"
+#include "ctl/ReplyReader.h"
+#include "ctl/SerialLine.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,11 +2,11 @@
 // sends its requests on a fixed beat (--interval after the previous one was
 // due, not after the previous reply) so that the period does not drift.
 
-#include "Failure.h"
-#include "Protocol.h"
-#include "Session.h"
-#include "StatusRecord.h"
-#include "StopSignal.h"
+#include "ctl/Failure.h"
+#include "protocol/Protocol.h"
+#include "ctl/Session.h"
+#include "ctl/StatusRecord.h"
+#include "ctl/StopSignal.h"
 
 #include <algorithm>
 #include <ctime>

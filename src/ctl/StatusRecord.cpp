@@ -1,4 +1,4 @@
-#include "StatusRecord.h"
+#include "ctl/StatusRecord.h"
 
 namespace ctl {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A status reply as one output line.
 
-#include "Record.h"
-#include "ReplyReader.h"
+#include "ctl/Record.h"
+#include "ctl/ReplyReader.h"
 
 #include <optional>
 

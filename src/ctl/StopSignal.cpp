@@ -1,4 +1,4 @@
-#include "StopSignal.h"
+#include "ctl/StopSignal.h"
 
 #include <csignal>
 

@@ -1,4 +1,4 @@
-#include "TimeStamp.h"
+#include "ctl/TimeStamp.h"
 
 #include <cstdio>
 #include <ctime>

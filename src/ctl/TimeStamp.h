@@ -2,7 +2,7 @@
 // The time printed with each reply: the local time of day for a person
 // reading text, an ISO 8601 UTC time for JSON and CSV.
 
-#include "CtlRequest.h"
+#include "ctl/CtlRequest.h"
 
 #include <chrono>
 #include <string>

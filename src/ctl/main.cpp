@@ -1,6 +1,6 @@
 // varnexctl: the gripper from scripts and test benches.
 
-#include "CtlMain.h"
+#include "ctl/CtlMain.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "FieldNumber.h"
+#include "protocol/FieldNumber.h"
 
 #include <limits>
 

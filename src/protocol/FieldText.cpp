@@ -1,4 +1,4 @@
-#include "FieldText.h"
+#include "protocol/FieldText.h"
 
 namespace protocol {
 

@@ -1,6 +1,6 @@
-#include "FrameAssembler.h"
+#include "protocol/FrameAssembler.h"
 
-#include "FrameCodec.h"
+#include "protocol/FrameCodec.h"
 
 #include <algorithm>
 #include <iterator>

@@ -6,7 +6,7 @@
 // 2 whole header seen (next byte is the address), 3 address accepted (next
 // byte is LEN), 4 collecting code, data and checksum.
 
-#include "Protocol.h"
+#include "protocol/Protocol.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // first) and the checksum that seals it. Command and response frames share
 // this layout and differ only in their header.
 
-#include "Protocol.h"
+#include "protocol/Protocol.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "ResponseDecoder.h"
+#include "protocol/ResponseDecoder.h"
 
 namespace protocol {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Turning a verified response frame into the values the console shows.
 
-#include "FrameAssembler.h"
+#include "protocol/FrameAssembler.h"
 
 #include <cstdint>
 #include <variant>

@@ -1,7 +1,7 @@
-#include "CMSComm.h"
+#include "serial/CMSComm.h"
 
-#include "DevicePath.h"
-#include "PortDiagnosis.h"
+#include "serial/DevicePath.h"
+#include "serial/PortDiagnosis.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>

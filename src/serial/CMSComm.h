@@ -6,9 +6,9 @@
 // serial::CommError; callers let it travel to the handler's dispatch
 // boundary, which reports it.
 
-#include "CommError.h"
-#include "LineSettings.h"
-#include "PortProblem.h"
+#include "serial/CommError.h"
+#include "serial/LineSettings.h"
+#include "serial/PortProblem.h"
 
 #include <QByteArray>
 #include <QObject>

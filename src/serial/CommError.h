@@ -3,7 +3,7 @@
 // the control's own description, and, where a device was at fault, what
 // happened to it as data for the program to word.
 
-#include "PortProblem.h"
+#include "serial/PortProblem.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "NaturalOrder.h"
+#include "serial/NaturalOrder.h"
 
 namespace serial {
 

@@ -1,6 +1,6 @@
-#include "PortDiagnosis.h"
+#include "serial/PortDiagnosis.h"
 
-#include "PortLocks.h"
+#include "serial/PortLocks.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // Why a device could not be opened, or why an open port went away, read
 // from what the serial port reported and from the device node itself.
 
-#include "PortProblem.h"
+#include "serial/PortProblem.h"
 
 #include <QSerialPort>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "PortDiscovery.h"
+#include "serial/PortDiscovery.h"
 
-#include "NaturalOrder.h"
-#include "PortLocks.h"
-#include "PublishedPorts.h"
-#include "SystemPorts.h"
+#include "serial/NaturalOrder.h"
+#include "serial/PortLocks.h"
+#include "serial/PublishedPorts.h"
+#include "serial/SystemPorts.h"
 
 #include <algorithm>
 

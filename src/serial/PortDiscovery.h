@@ -2,7 +2,7 @@
 // Finding the serial ports that can be opened now, without opening any of
 // them: opening a tty moves its modem lines, and some boards reset on that.
 
-#include "PortLocks.h"
+#include "serial/PortLocks.h"
 
 #include <QList>
 #include <QString>

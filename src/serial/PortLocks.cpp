@@ -1,6 +1,6 @@
-#include "PortLocks.h"
+#include "serial/PortLocks.h"
 
-#include "DevicePath.h"
+#include "serial/DevicePath.h"
 
 #include <QDir>
 #include <QFile>

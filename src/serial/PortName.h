@@ -1,7 +1,7 @@
 #pragma once
 // Which device the text of the port field names.
 
-#include "PortDiscovery.h"
+#include "serial/PortDiscovery.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "PortWatcher.h"
+#include "serial/PortWatcher.h"
 
-#include "PublishedPorts.h"
+#include "serial/PublishedPorts.h"
 
 #include <libudev.h>
 

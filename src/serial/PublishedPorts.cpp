@@ -1,4 +1,4 @@
-#include "PublishedPorts.h"
+#include "serial/PublishedPorts.h"
 
 #include <cerrno>
 #include <cstdlib>

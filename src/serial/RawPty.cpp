@@ -1,4 +1,4 @@
-#include "RawPty.h"
+#include "serial/RawPty.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SystemPorts.h"
+#include "serial/SystemPorts.h"
 
 #include <QByteArray>
 #include <QStringList>

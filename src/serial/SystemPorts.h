@@ -2,7 +2,7 @@
 // The serial devices udev knows, with what it knows about each, read from
 // its database alone: no device is opened.
 
-#include "PortDiscovery.h"
+#include "serial/PortDiscovery.h"
 
 #include <QList>
 

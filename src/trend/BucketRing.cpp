@@ -1,4 +1,4 @@
-#include "BucketRing.h"
+#include "trend/BucketRing.h"
 
 #include <algorithm>
 #include <cmath>

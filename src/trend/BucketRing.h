@@ -5,7 +5,7 @@
 // the whole run at a coarser grain. Either way its memory stays bounded
 // however long it runs.
 
-#include "TrendSample.h"
+#include "trend/TrendSample.h"
 
 #include <cstddef>
 #include <deque>

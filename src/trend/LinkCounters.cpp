@@ -1,4 +1,4 @@
-#include "LinkCounters.h"
+#include "trend/LinkCounters.h"
 
 namespace {
 

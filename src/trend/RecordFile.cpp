@@ -1,4 +1,4 @@
-#include "RecordFile.h"
+#include "trend/RecordFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "RecordFormat.h"
+#include "trend/RecordFormat.h"
 
-#include "Protocol.h"
+#include "protocol/Protocol.h"
 
 #include <variant>
 

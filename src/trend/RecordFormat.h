@@ -17,7 +17,7 @@
 //   # Varnex 1.0.0.1, port /dev/ttyUSB0, board 1
 //   2026-12-16T02:11:12.345Z TX EB 90 01 01 14 16
 
-#include "ResponseDecoder.h"
+#include "protocol/ResponseDecoder.h"
 
 #include <QByteArray>
 #include <QString>

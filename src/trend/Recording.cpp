@@ -1,6 +1,6 @@
-#include "Recording.h"
+#include "trend/Recording.h"
 
-#include "RecordFormat.h"
+#include "trend/RecordFormat.h"
 
 #include <QDateTime>
 

@@ -7,9 +7,9 @@
 // and when the recording stops. The first write that fails ends the
 // recording: both files are closed and Failed() says which file and why.
 
-#include "RecordFile.h"
-#include "ResponseDecoder.h"
-#include "WallClockStamp.h"
+#include "trend/RecordFile.h"
+#include "protocol/ResponseDecoder.h"
+#include "trend/WallClockStamp.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,9 +1,9 @@
-#include "RecordingControl.h"
+#include "trend/RecordingControl.h"
 
-#include "ControlIds.h"
-#include "MessagePresenter.h"
-#include "RecordFormat.h"
-#include "VarnexDlg.h"
+#include "console/ControlIds.h"
+#include "console/MessagePresenter.h"
+#include "trend/RecordFormat.h"
+#include "console/VarnexDlg.h"
 #include "VarnexVersion.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // base file name, creates the files, and tells the operator once when a
 // recording cannot start or had to stop.
 
-#include "Recording.h"
+#include "trend/Recording.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "TrendAttachment.h"
+#include "trend/TrendAttachment.h"
 
-#include "TrendWindow.h"
-#include "VarnexDlg.h"
+#include "trend/TrendWindow.h"
+#include "console/VarnexDlg.h"
 
 #include <QAction>
 

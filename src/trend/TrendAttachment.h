@@ -4,8 +4,8 @@
 // console's traffic and decoded replies through its signals. The console
 // itself knows nothing of them.
 
-#include "RecordingControl.h"
-#include "TrendData.h"
+#include "trend/RecordingControl.h"
+#include "trend/TrendData.h"
 
 #include <QObject>
 #include <QPointer>

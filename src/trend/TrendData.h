@@ -3,8 +3,8 @@
 // the status history, the latest opening limits, and the line's counts, all
 // on one monotonic clock that starts with the console.
 
-#include "LinkCounters.h"
-#include "TrendHistory.h"
+#include "trend/LinkCounters.h"
+#include "trend/TrendHistory.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "TrendHistory.h"
+#include "trend/TrendHistory.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // pixel columns and gets at most four points a column and channel, however
 // many replies fell into it.
 
-#include "BucketRing.h"
-#include "TrendSample.h"
+#include "trend/BucketRing.h"
+#include "trend/TrendSample.h"
 
 #include <QList>
 #include <QPointF>

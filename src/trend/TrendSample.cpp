@@ -1,4 +1,4 @@
-#include "TrendSample.h"
+#include "trend/TrendSample.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "TrendWindow.h"
+#include "trend/TrendWindow.h"
 
-#include "TrendData.h"
-#include "VarnexIcon.h"
+#include "trend/TrendData.h"
+#include "console/VarnexIcon.h"
 
 #include <QChart>
 #include <QChartView>

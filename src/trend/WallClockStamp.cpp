@@ -1,4 +1,4 @@
-#include "WallClockStamp.h"
+#include "trend/WallClockStamp.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "ConsoleHarness.h"
+#include "support/ConsoleHarness.h"
 
-#include "ControlIds.h"
+#include "console/ControlIds.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 // The console dialog on a real pseudo-terminal, with its boxes recorded.
 
-#include "PtyPair.h"
-#include "RecordingPresenter.h"
-#include "VarnexDlg.h"
+#include "support/PtyPair.h"
+#include "support/RecordingPresenter.h"
+#include "console/VarnexDlg.h"
 
 #include <memory>
 

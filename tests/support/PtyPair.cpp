@@ -1,6 +1,6 @@
-#include "PtyPair.h"
+#include "support/PtyPair.h"
 
-#include "RawPty.h"
+#include "serial/RawPty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
-#include "PublishedPorts.h"
+#include "serial/PublishedPorts.h"
 
 #include <QFileInfo>
 #include <QTest>

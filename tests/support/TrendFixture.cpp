@@ -1,8 +1,8 @@
-#include "TrendFixture.h"
+#include "support/TrendFixture.h"
 
-#include "ControlIds.h"
-#include "FrameCodec.h"
-#include "Protocol.h"
+#include "console/ControlIds.h"
+#include "protocol/FrameCodec.h"
+#include "protocol/Protocol.h"
 
 #include <QAction>
 

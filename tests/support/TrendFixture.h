@@ -3,8 +3,8 @@
 // attached, as the application attaches them, and the board's replies to
 // play into it.
 
-#include "ConsoleHarness.h"
-#include "TrendAttachment.h"
+#include "support/ConsoleHarness.h"
+#include "trend/TrendAttachment.h"
 
 #include <QStringList>
 

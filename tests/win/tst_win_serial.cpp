@@ -6,8 +6,8 @@
 //   COM7, COM8  devices that go away once they have received a byte
 // and leaves COM42 unmapped.
 
-#include "FrameAssembler.h"
-#include "Win32SerialLine.h"
+#include "protocol/FrameAssembler.h"
+#include "serial/win/Win32SerialLine.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

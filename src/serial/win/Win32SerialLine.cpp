@@ -1,4 +1,4 @@
-#include "Win32SerialLine.h"
+#include "serial/win/Win32SerialLine.h"
 
 #include <QWinEventNotifier>
 

@@ -17,7 +17,7 @@
 // aborted by the system: an adapter pulled) means that the device is gone:
 // the port is closed and lost() is signalled.
 
-#include "PortProblem.h"
+#include "serial/PortProblem.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
