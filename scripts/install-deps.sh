@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Varnex need
-# (with --fuzz, also clang and its fuzzing runtime).
+# (with --fuzz, also clang and its fuzzing runtime; with --windows, the MinGW-w64
+# cross compiler, Wine to run the Windows build's tests, and zip).
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ packages=(
   desktop-file-utils dpkg-dev
 )
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = "--windows" ] && packages+=(g++-mingw-w64-x86-64-posix wine wine64 zip)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,41 @@
+# The Windows build so far, cross-built with MinGW-w64: the protocol, the log
+# pane and the line through the Win32 API, with their suites, run under Wine
+# (CTest runs them through build-windows/wine-run.sh). The port layer (udev,
+# lock files, ptys) and what stands on it (the console, varnexctl) and the
+# simulator are Linux-only until the port layer has a Windows side.
+
+# Wine, its own prefix in the build tree, and the folders of the DLLs the
+# programs need (Qt's and the MinGW runtime's) as Windows paths.
+find_program(VARNEX_WINE wine REQUIRED)
+find_program(VARNEX_WINESERVER NAMES wineserver wineserver64 PATHS /usr/lib/wine REQUIRED)
+function(varnex_windows_path out path)
+  string(REPLACE "/" "\\" path "${path}")
+  set(${out} "Z:${path}" PARENT_SCOPE)
+endfunction()
+set(dll_dirs "${VARNEX_QT_WINDOWS}/bin")
+foreach(dll libstdc++-6.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(found "${found}" DIRECTORY)
+  get_filename_component(found "${found}" REALPATH)
+  list(APPEND dll_dirs "${found}")
+endforeach()
+set(windows_dirs "")
+foreach(dir ${dll_dirs})
+  varnex_windows_path(dir "${dir}")
+  list(APPEND windows_dirs "${dir}")
+endforeach()
+list(JOIN windows_dirs ";" VARNEX_WINEPATH)
+set(VARNEX_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+varnex_windows_path(VARNEX_FONTDIR /usr/share/fonts/truetype/dejavu)
+configure_file(cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Every program of the build runs through it when CTest runs it.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+
+add_subdirectory(src/console)
+add_subdirectory(src/serial/win)
+if(VARNEX_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(tests)
+endif()
