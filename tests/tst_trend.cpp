@@ -73,14 +73,27 @@ QByteArray WithBadChecksum(QByteArray frame)
     return frame;
 }
 
-// Acts on the next modal window of type T (a file dialog, a question) as
-// soon as it is up, as the operator would.
+// The box of type T that is up, if any. The console's boxes hold input
+// back themselves rather than through Qt's modality, so they are found
+// among the visible windows.
+template <typename T>
+T* BoxUp()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<T*>(window); box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Acts on the next box of type T (a file dialog, a question) as soon as it
+// is up, as the operator would.
 template <typename T>
 void WhenUp(std::function<void(T*)> act)
 {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        if (auto* window = BoxUp<T>()) {
             poll->stop();
             poll->deleteLater();
             act(window);
