@@ -1,27 +1,17 @@
 #include "ctl/TimeStamp.h"
 
-#include <cstdio>
-#include <ctime>
+#include "record/UtcTime.h"
+
+#include <QDateTime>
 
 namespace ctl {
 
 std::string FormatTime(OutputFormat format, std::chrono::system_clock::time_point when)
 {
-    const auto sinceEpoch = when.time_since_epoch();
-    const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
-    const int millis = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()
-                                        % 1000);
-    std::tm parts{};
-    char text[64];
-    if (format == OutputFormat::Text) {
-        ::localtime_r(&seconds, &parts);
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
-    } else {
-        ::gmtime_r(&seconds, &parts);
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
-    }
-    return text;
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    if (format != OutputFormat::Text)
+        return record::UtcStamp(ms);
+    return QDateTime::fromMSecsSinceEpoch(ms).time().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
 }
 
 double MillisecondsSince(SteadyClock::time_point start, SteadyClock::time_point when)
