@@ -2,6 +2,7 @@
 // writes and the replay reads back, and the CSV rows of the console's
 // recordings and of varnexctl, byte for byte.
 
+#include "ctl/TimeStamp.h"
 #include "record/Cells.h"
 #include "record/RecordingRows.h"
 #include "record/StatusColumns.h"
@@ -74,6 +75,25 @@ private slots:
             const std::string stamp = record::UtcStamp(ms);
             QCOMPARE(QString::fromStdString(stamp), UtcText(ms));
             QCOMPARE(record::ReadUtcStamp(stamp)->msSinceEpoch, ms);
+        }
+    }
+
+    // varnexctl's times: local time of day for text, the UTC stamp for JSON
+    // and CSV, the one before and after each turn of a second among them.
+    void varnexctlTimes()
+    {
+        QRandomGenerator random(12);
+        QList<qint64> times;
+        for (int i = 0; i < 2000; ++i) {
+            const qint64 ms = random.bounded(k2026 - 400 * kDay, k2026 + 400 * kDay);
+            times << ms << ms + 1 << ms - ms % 1000 - 1 << ms - ms % 1000 << ms + 1000;
+        }
+        for (const qint64 ms : times) {
+            const std::chrono::system_clock::time_point when{std::chrono::milliseconds(ms)};
+            QCOMPARE(QString::fromStdString(ctl::FormatTime(ctl::OutputFormat::Text, when)),
+                     QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss.zzz")));
+            for (const auto format : {ctl::OutputFormat::Json, ctl::OutputFormat::Csv})
+                QCOMPARE(QString::fromStdString(ctl::FormatTime(format, when)), UtcText(ms));
         }
     }
 
