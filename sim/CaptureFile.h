@@ -1,12 +1,8 @@
 #pragma once
 // Reading a traffic capture as it is played, one line at a time: the lines
-// the console records, one per chunk read or written,
-//   2026-12-16T10:11:12.345Z TX EB 90 01 01 14 16
-// (ISO 8601 time with milliseconds and its UTC offset, Z or +HH:MM, or none
-// in captures of older consoles, read as they stand; TX or RX; the bytes as
-// two-digit upper-case hexadecimal separated by single blanks), after the
-// comment line a capture opens with ("# Varnex 1.0.0.1, port ..."). Any
-// other line is skipped and counted.
+// the console records (record/TrafficLine.h), one per chunk read or
+// written, after the comment line a capture opens with. Any other line is
+// skipped and counted.
 
 #include <cstdint>
 #include <istream>

@@ -5,10 +5,11 @@
 
 #include "sim/CaptureFile.h"
 #include "console/ControlIds.h"
+#include "record/UtcTime.h"
+#include "record/WallClock.h"
 #include "trend/Recording.h"
 #include "support/TrendFixture.h"
 #include "VarnexVersion.h"
-#include "trend/WallClockStamp.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -456,12 +457,12 @@ private slots:
     {
         QFETCH(double, seconds);
         const qint64 start = QDateTime(QDate(2026, 12, 16), QTime(10, 11, 12, 345), Qt::UTC).toMSecsSinceEpoch();
-        WallClockStamp stamp(start, 100.0);
-        stamp.Format(100.0);  // a second cached beforehand must not leak into another
+        const record::WallClock clock(start, 100.0);
         const qint64 expected = start + std::llround(seconds * 1000);
-        QCOMPARE(QString::fromLatin1(stamp.Format(100.0 + seconds)),
+        const QString stamp = QString::fromStdString(record::UtcStamp(clock.MsAt(100.0 + seconds)));
+        QCOMPARE(stamp,
                  QDateTime::fromMSecsSinceEpoch(expected, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
-        QCOMPARE(WallMs(QString::fromLatin1(stamp.Format(100.0 + seconds))), expected);
+        QCOMPARE(WallMs(stamp), expected);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ctl/Record.h"
 
 #include "ctl/Failure.h"
+#include "record/Cells.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,12 +13,10 @@ namespace {
 
 void AppendNumber(std::string& line, const FieldValue& value)
 {
-    char digits[32];
     if (const auto* whole = std::get_if<long long>(&value))
-        std::snprintf(digits, sizeof digits, "%lld", *whole);
+        record::AppendInteger(line, *whole);
     else
-        std::snprintf(digits, sizeof digits, "%.3f", std::get<double>(value));
-    line += digits;
+        record::AppendDecimal(line, std::get<double>(value));
 }
 
 void AppendJsonString(std::string& line, const std::string& text)
@@ -49,21 +48,6 @@ void AppendJsonString(std::string& line, const std::string& text)
                 line += c;
             }
         }
-    }
-    line += '"';
-}
-
-void AppendCsvCell(std::string& line, const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos) {
-        line += text;
-        return;
-    }
-    line += '"';
-    for (const char c : text) {
-        if (c == '"')
-            line += '"';
-        line += c;
     }
     line += '"';
 }
@@ -145,23 +129,23 @@ void RecordWriter::AppendJson(const Record& record)
     m_line += '}';
 }
 
-void RecordWriter::AppendCsv(const Record& record)
+void RecordWriter::AppendCsv(const Record& fields)
 {
     if (!m_headerWritten) {
-        for (std::size_t i = 0; i < record.size(); ++i) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 m_line += ',';
-            m_line += record[i].key;
+            m_line += fields[i].key;
         }
         m_line += '\n';
         m_headerWritten = true;
     }
-    for (std::size_t i = 0; i < record.size(); ++i) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             m_line += ',';
-        const FieldValue& value = record[i].value;
+        const FieldValue& value = fields[i].value;
         if (const auto* text = std::get_if<std::string>(&value))
-            AppendCsvCell(m_line, *text);
+            record::AppendCsvText(m_line, *text);
         else if (!std::holds_alternative<std::monostate>(value))
             AppendNumber(m_line, value);
     }

@@ -1,27 +1,40 @@
 #include "ctl/TimeStamp.h"
 
-#include <cstdio>
-#include <ctime>
+#include "record/UtcTime.h"
+
+#include <QDateTime>
+
+#include <limits>
 
 namespace ctl {
 
+namespace {
+
+// "14:03:07.125" in local time. Working out the local time costs far more
+// than the milliseconds: it is done once a second.
+std::string LocalTimeOfDay(qint64 ms)
+{
+    thread_local qint64 cachedSecond = std::numeric_limits<qint64>::min();
+    thread_local std::string cachedPrefix;
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != cachedSecond) {
+        cachedSecond = second;
+        cachedPrefix = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("HH:mm:ss.")).toStdString();
+    }
+    const int millis = static_cast<int>(ms - second * 1000);
+    std::string text = cachedPrefix;
+    text += char('0' + millis / 100);
+    text += char('0' + millis / 10 % 10);
+    text += char('0' + millis % 10);
+    return text;
+}
+
+}  // namespace
+
 std::string FormatTime(OutputFormat format, std::chrono::system_clock::time_point when)
 {
-    const auto sinceEpoch = when.time_since_epoch();
-    const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
-    const int millis = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count()
-                                        % 1000);
-    std::tm parts{};
-    char text[64];
-    if (format == OutputFormat::Text) {
-        ::localtime_r(&seconds, &parts);
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
-    } else {
-        ::gmtime_r(&seconds, &parts);
-        std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
-                      parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, millis);
-    }
-    return text;
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
+    return format == OutputFormat::Text ? LocalTimeOfDay(ms) : record::UtcStamp(ms);
 }
 
 double MillisecondsSince(SteadyClock::time_point start, SteadyClock::time_point when)

@@ -4,11 +4,16 @@
 // that is there, or a new one): a pipe or a device named by mistake is
 // refused without waiting on it. A failure keeps its reason, so that the
 // operator can be told why in plain words.
+//
+// The file calls are the system's own: posix/RecordFile.cpp.
+
+#include "trend/RecordFileProblem.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <sys/types.h>
+#include <memory>
+#include <string_view>
 
 class RecordFile {
 public:
@@ -25,7 +30,7 @@ public:
     // Closes the file opened and removes it again if Open created it.
     void Abandon();
 
-    void Append(const QByteArray& text) { m_pending.append(text); }
+    void Append(std::string_view text) { m_pending.append(text.data(), static_cast<qsizetype>(text.size())); }
     qsizetype pendingBytes() const { return m_pending.size(); }
     // Writes what has been gathered; false also when the file is no longer
     // where it was opened (it, or its folder, was removed or renamed).
@@ -38,15 +43,15 @@ public:
     const QString& ErrorText() const { return m_error; }
 
 private:
+    // The open file as the system knows it.
+    struct Handle;
+
     bool StillThere();
-    bool Fail(int error);
-    bool FailNotRegular(mode_t mode);
+    bool Fail(const RecordFileFailure& failure);
 
     QString m_path;
-    int m_fd = -1;
+    std::unique_ptr<Handle> m_handle;  // none while closed
     bool m_created = false;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
     QString m_error;
     QByteArray m_pending;
 };

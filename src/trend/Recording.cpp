@@ -1,6 +1,6 @@
 #include "trend/Recording.h"
 
-#include "trend/RecordFormat.h"
+#include "record/RecordingRows.h"
 
 #include <QDateTime>
 
@@ -8,6 +8,11 @@ namespace {
 
 // Written at once when a flood fills memory faster than the timer runs.
 constexpr qsizetype kFlushAtBytes = 1 << 20;
+
+std::string_view View(const QByteArray& bytes)
+{
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
 
 }  // namespace
 
@@ -21,7 +26,7 @@ QString Recording::TrafficPath(const QString& base)
     return base + QStringLiteral("-traffic.txt");
 }
 
-Recording::Recording(const QString& base, double start, QByteArray trafficHeader, QObject* parent)
+Recording::Recording(const QString& base, double start, std::string trafficHeader, QObject* parent)
     : QObject(parent),
       m_base(base),
       m_start(start),
@@ -63,7 +68,7 @@ bool Recording::Start(QString* error)
         if (!file->Truncate())
             return refuse(*file, QStringLiteral("不能清空文件"));
     }
-    m_csv.Append(record::CsvHeader());
+    m_csv.Append(record::RecordingHeader());
     m_traffic.Append(m_trafficHeader);
     m_running = true;
     m_flushTimer.start();
@@ -87,16 +92,16 @@ bool Recording::Stop(QString* error)
 
 void Recording::AddSent(double t, const QByteArray& bytes)
 {
-    AddTraffic(t, "TX", bytes);
+    AddTraffic(t, record::Direction::Sent, bytes);
     if (m_running)
-        AddRow(record::CommandRow(m_clock.Format(t), t - m_start, bytes));
+        AddRow(record::CommandRow(m_clock.MsAt(t), t - m_start, View(bytes)));
 }
 
-void Recording::AddTraffic(double t, const char* direction, const QByteArray& bytes)
+void Recording::AddTraffic(double t, record::Direction direction, const QByteArray& bytes)
 {
     if (!m_running || bytes.isEmpty())
         return;
-    m_traffic.Append(record::TrafficLine(m_clock.Format(t), direction, bytes));
+    m_traffic.Append(record::TrafficLine(m_clock.MsAt(t), direction, View(bytes)));
     if (m_traffic.pendingBytes() >= kFlushAtBytes)
         FlushBoth();
 }
@@ -104,12 +109,12 @@ void Recording::AddTraffic(double t, const char* direction, const QByteArray& by
 void Recording::AddReply(double t, int address, int code, const protocol::DecodedResponse& values)
 {
     if (m_running)
-        AddRow(record::ReplyRow(m_clock.Format(t), t - m_start, address, code, values));
+        AddRow(record::ReplyRow(m_clock.MsAt(t), t - m_start, address, code, values));
 }
 
-void Recording::AddRow(const QByteArray& row)
+void Recording::AddRow(const std::string& row)
 {
-    if (row.isEmpty())
+    if (row.empty())
         return;
     m_csv.Append(row);
     if (m_csv.pendingBytes() >= kFlushAtBytes)

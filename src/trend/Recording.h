@@ -1,18 +1,22 @@
 #pragma once
 // A recording in progress: the decoded replies and the commands sent as CSV
 // in BASE.csv, and every chunk of bytes sent and received in
-// BASE-traffic.txt, one line a chunk (RecordFormat.h shows both).
+// BASE-traffic.txt, one line a chunk (record/RecordingRows.h and
+// record/TrafficLine.h show both).
 //
 // Lines are gathered in memory and written through at least every 200 ms,
 // and when the recording stops. The first write that fails ends the
 // recording: both files are closed and Failed() says which file and why.
 
-#include "trend/RecordFile.h"
 #include "protocol/ResponseDecoder.h"
-#include "trend/WallClockStamp.h"
+#include "record/TrafficLine.h"
+#include "record/WallClock.h"
+#include "trend/RecordFile.h"
 
 #include <QObject>
 #include <QTimer>
+
+#include <string>
 
 class Recording : public QObject {
     Q_OBJECT
@@ -25,7 +29,7 @@ public:
 
     // `start` is the monotonic time the recording counts its seconds from;
     // `trafficHeader` is the traffic file's first line.
-    Recording(const QString& base, double start, QByteArray trafficHeader, QObject* parent = nullptr);
+    Recording(const QString& base, double start, std::string trafficHeader, QObject* parent = nullptr);
     ~Recording() override;
 
     // Creates both files, or empties them; false with the operator's
@@ -38,7 +42,7 @@ public:
 
     // A traffic line, and a row when the bytes are a command frame.
     void AddSent(double t, const QByteArray& bytes);
-    void AddReceived(double t, const QByteArray& bytes) { AddTraffic(t, "RX", bytes); }
+    void AddReceived(double t, const QByteArray& bytes) { AddTraffic(t, record::Direction::Received, bytes); }
     // One row for a reply that was decoded into values; others are left out.
     void AddReply(double t, int address, int code, const protocol::DecodedResponse& values);
 
@@ -48,16 +52,16 @@ signals:
     void Failed(const QString& message);
 
 private:
-    void AddTraffic(double t, const char* direction, const QByteArray& bytes);
-    void AddRow(const QByteArray& row);
+    void AddTraffic(double t, record::Direction direction, const QByteArray& bytes);
+    void AddRow(const std::string& row);
     void FlushBoth();
     bool FlushFile(RecordFile& file, QString* error);
     static QString FailureText(const RecordFile& file);
 
     QString m_base;
     double m_start;
-    QByteArray m_trafficHeader;
-    WallClockStamp m_clock;
+    std::string m_trafficHeader;
+    record::WallClock m_clock;
     RecordFile m_csv;
     RecordFile m_traffic;
     QTimer m_flushTimer;

@@ -2,8 +2,8 @@
 
 #include "console/ControlIds.h"
 #include "console/MessagePresenter.h"
-#include "trend/RecordFormat.h"
 #include "console/VarnexDlg.h"
+#include "record/TrafficLine.h"
 #include "VarnexVersion.h"
 
 #include <QApplication>
@@ -79,7 +79,7 @@ bool RecordingControl::Start(const QString& base)
     m_lastFolder = QFileInfo(base).absolutePath();
     const Line line = m_describeLine ? m_describeLine() : Line{QStringLiteral("unknown"), QStringLiteral("unknown")};
     auto recording = std::make_unique<Recording>(
-        base, m_now(), record::TrafficHeader(QString::fromLatin1(kVarnexVersion), line.port, line.board));
+        base, m_now(), record::TrafficHeader(kVarnexVersion, line.port.toStdString(), line.board.toStdString()));
     QString error;
     if (!recording->Start(&error)) {
         Tell(error);
