@@ -67,6 +67,7 @@ signals:
     // the part before a byte that ends a frame comes before FrameEnded (and
     // ReplyDecoded) for that frame, so a listener that reacts to a reply
     // sees every byte before it first, and the byte that ended it after.
+    // The view is valid while the signal is handled (connect directly).
     void BytesTaken(QByteArrayView bytes);
     void FrameEnded(protocol::FeedResult fate);
     void ReplyDecoded(int address, int code, const protocol::DecodedResponse& values);
