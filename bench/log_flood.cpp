@@ -19,7 +19,8 @@
 #include "console/LogPane.h"
 #include "protocol/Protocol.h"
 #include "serial/RawPty.h"
-#include "trend/TrendAttachment.h"
+#include "app/ConsoleAttachments.h"
+#include "link/SerialLink.h"
 #include "trend/TrendWindow.h"
 #include "console/VarnexDlg.h"
 
@@ -191,8 +192,10 @@ int main(int argc, char** argv)
     const int slave = pty.slave;
 
     SilentPresenter presenter;
-    CMainDlg dlg(nullptr, &presenter);
-    TrendAttachment trend(dlg, &presenter);
+    gripper::SerialLink link;
+    CMainDlg dlg(link, nullptr, &presenter);
+    ConsoleAttachments attachments(link, dlg, &presenter);
+    TrendAttachment& trend = attachments.trend();
     dlg.show();
     const bool trendWindowOpen = parser.value("trend-window") == QLatin1String("open");
     if (trendWindowOpen) {

@@ -5,8 +5,9 @@
 //
 //   varnex-bench-trend-idle --seconds 20
 
-#include "console/MessagePresenter.h"
-#include "trend/TrendAttachment.h"
+#include "ui/MessagePresenter.h"
+#include "app/ConsoleAttachments.h"
+#include "link/SerialLink.h"
 #include "trend/TrendWindow.h"
 #include "console/VarnexDlg.h"
 
@@ -53,8 +54,10 @@ int main(int argc, char** argv)
     const double seconds = parser.value("seconds").toDouble();
 
     ModalMessagePresenter presenter;
-    CMainDlg dlg(nullptr, &presenter);
-    TrendAttachment trend(dlg, &presenter);
+    gripper::SerialLink link;
+    CMainDlg dlg(link, nullptr, &presenter);
+    ConsoleAttachments attachments(link, dlg, &presenter);
+    TrendAttachment& trend = attachments.trend();
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;

@@ -147,7 +147,7 @@ private slots:
         h.Click(button);
         QCOMPARE(h.pty().Read(frame.size()), frame);
         QCOMPARE(h.pty().Drain(), QByteArray());
-        QCOMPARE(h.dlg().boardId(), board.toInt());
+        QCOMPARE(h.link().boardId(), board.toInt());
         // Leave the broadcast warning armed for the next case.
         h.SetText(IDC_BOARD_ID, QStringLiteral("1"));
         h.Click(IDC_SAVE_PARAMS);
@@ -253,7 +253,7 @@ private slots:
         if (frame.isEmpty()) {
             // Nothing was built: no address was taken and the fields keep
             // what the operator typed.
-            QCOMPARE(h.dlg().boardId(), -1);
+            QCOMPARE(h.link().boardId(), -1);
             QCOMPARE(h.Text(IDC_BOARD_ID), board);
             QCOMPARE(h.Text(IDC_SPEED), speed);
         }
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(h.boxes().texts(), QStringList{kInvalidId});
         QCOMPARE(h.Text(IDC_BOARD_ID), QStringLiteral("1"));
         QCOMPARE(h.pty().Read(6), Bytes({0xEB, 0x90, 0x01, 0x01, 0x16, 0x18}));
-        QCOMPARE(h.dlg().boardId(), 1);
+        QCOMPARE(h.link().boardId(), 1);
     }
 
     void broadcastWarnsOnceUntilAnotherBoardIsAddressed()
@@ -301,11 +301,11 @@ private slots:
         QCOMPARE(send("255"), QStringList());
         QCOMPARE(send("7"), QStringList());
         QCOMPARE(send("+255"), QStringList{kBroadcast});
-        QCOMPARE(h.dlg().boardId(), 255);
+        QCOMPARE(h.link().boardId(), 255);
         QCOMPARE(send("7"), QStringList());
         QCOMPARE(send(" 255"), QStringList{kBroadcast});
         QCOMPARE(send("  12abc"), QStringList());
-        QCOMPARE(h.dlg().boardId(), 12);
+        QCOMPARE(h.link().boardId(), 12);
         QCOMPARE(h.Text(IDC_BOARD_ID), QStringLiteral("  12abc"));
     }
 
@@ -414,7 +414,7 @@ private slots:
         ConsoleHarness h;
         ShowConsole(h);
         h.OpenPort();
-        TrendAttachment trend(h.dlg());
+        TrendAttachment trend(h.link(), h.dlg());
         QWidget other;
         QWindow* window = h.dlg().windowHandle();
         if (where == QLatin1String("console")) {

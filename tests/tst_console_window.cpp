@@ -89,9 +89,9 @@ private slots:
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QCOMPARE(h.Text(IDC_DISPLAY), QStringLiteral("显示打开"));
         QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
         QVERIFY(!h.dlg().isPolling());
-        QCOMPARE(h.dlg().boardId(), -1);
+        QCOMPARE(h.link().boardId(), -1);
 
         QPushButton* exit = qobject_cast<QPushButton*>(h.dlg().GetDlgItem(IDOK));
         QCOMPARE(exit->text(), QStringLiteral("软件推出"));
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         h.Click(IDOK);
         QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QCOMPARE(h.dlg().result(), int(QDialog::Accepted));
         // Nothing more goes out once the console has ended.

@@ -22,11 +22,12 @@ namespace {
 int OpenAsUser(const QString& device)
 {
     RecordingPresenter boxes;
-    CMainDlg dlg(nullptr, &boxes);
+    gripper::SerialLink link;
+    CMainDlg dlg(link, nullptr, &boxes);
     dlg.SetDlgItemText(IDC_PORT, device);
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_OPEN_PORT))->click();
     std::printf("%s\n", qPrintable(boxes.texts().join(QLatin1Char('|'))));
-    return dlg.comm().GetPortOpen() ? 1 : 0;
+    return link.comm().GetPortOpen() ? 1 : 0;
 }
 
 }  // namespace

@@ -154,9 +154,9 @@ private slots:
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
         QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
 
-        QSignalSpy received(&h.dlg(), &CMainDlg::BytesReceived);
+        QSignalSpy received(&h.link(), &gripper::Link::BytesReceived);
         sim = std::make_unique<SimProcess>(QStringLiteral("SIMBACK"));  // plugged back
-        QTRY_VERIFY_WITH_TIMEOUT(h.dlg().comm().GetPortOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.link().comm().GetPortOpen(), 5000);
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         QTRY_VERIFY_WITH_TIMEOUT(received.count() > 0, 5000);  // the board answers the polls
         QCOMPARE(h.dlg().windowTitle(), title);
@@ -183,13 +183,13 @@ private slots:
             HandMadeLink link(QStringLiteral("SIMLOOK"), otherBoard.slavePath());
             QTRY_VERIFY_WITH_TIMEOUT((DropDown(h), Listed(h, QStringLiteral("SIMLOOK"))), 5000);
             QTest::qWait(2500);  // the awaited port is looked for every second
-            QVERIFY(!h.dlg().comm().GetPortOpen());
+            QVERIFY(!h.link().comm().GetPortOpen());
             QCOMPARE(otherBoard.Drain(), QByteArray());
             QCOMPARE(h.dlg().windowTitle(), waiting);
         }
 
         sim = std::make_unique<SimProcess>(QStringLiteral("SIMLOOK"));
-        QTRY_VERIFY_WITH_TIMEOUT(h.dlg().comm().GetPortOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(h.link().comm().GetPortOpen(), 5000);
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         QCOMPARE(h.boxes().shown.size(), 1);
     }
@@ -248,7 +248,7 @@ private slots:
 
         sim = std::make_unique<SimProcess>(QStringLiteral("SIMSHUT"));
         QTRY_VERIFY_WITH_TIMEOUT((DropDown(h), Listed(h, QStringLiteral("SIMSHUT"))), 5000);
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QCOMPARE(h.boxes().shown.size(), 1);
     }

@@ -253,7 +253,7 @@ private slots:
         const QString holder = QStringLiteral("被 minicom（进程 %1）占用").arg(minicom.pid());
         QVERIFY2(text.contains(holder), qPrintable(text));
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
         QVERIFY(lock.Untouched());
     }
 

@@ -89,13 +89,13 @@ private slots:
     {
         ConsoleHarness h;
         h.OpenPort();
-        QVERIFY(h.dlg().comm().GetPortOpen());
-        QCOMPARE(h.dlg().comm().GetSettings(), QStringLiteral("115200,n,8,1"));
+        QVERIFY(h.link().comm().GetPortOpen());
+        QCOMPARE(h.link().comm().GetSettings(), QStringLiteral("115200,n,8,1"));
         h.Click(IDC_OPEN_PORT);
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
         h.OpenPort();
-        QVERIFY(h.dlg().comm().GetPortOpen());
+        QVERIFY(h.link().comm().GetPortOpen());
         QVERIFY(h.boxes().shown.isEmpty());
     }
 
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(int(h.boxes().shown[0].style), style);
         QVERIFY2(h.boxes().shown[0].text.contains(reasonContains), qPrintable(h.boxes().shown[0].text));
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
     }
 
     void portHeldByAnotherProgramIsRefused()

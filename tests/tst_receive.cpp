@@ -192,7 +192,7 @@ private slots:
         const QByteArray stream = Bytes({0xEE, 0x16, 0x02}) + wrong + Bytes({0xEE, 0x16, 0x01, 0x40}) + kStatus;
         QList<protocol::FeedResult> results;
         for (char c : stream) {
-            const protocol::FeedResult result = m_h->dlg().FeedRxByte(std::uint8_t(c));
+            const protocol::FeedResult result = m_h->link().FeedRxByte(std::uint8_t(c));
             if (result != protocol::FeedResult::Pending)
                 results.append(result);
         }

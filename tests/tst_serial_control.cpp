@@ -149,13 +149,13 @@ private slots:
     void consoleShowsARefusedOpeningWithNothingOpen()
     {
         ConsoleHarness h;
-        h.dlg().comm().SetSettings(QStringLiteral("57600,n,8,1"));
+        h.link().comm().SetSettings(QStringLiteral("57600,n,8,1"));
         h.SetText(IDC_PORT, h.pty().slavePath());
         h.Click(IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
         QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.dlg().comm().GetPortOpen());
+        QVERIFY(!h.link().comm().GetPortOpen());
     }
 
     void outputReturnsOnceTheDeviceHasTheBytes()

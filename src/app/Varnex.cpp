@@ -1,7 +1,8 @@
 #include "app/Varnex.h"
 
-#include "trend/TrendAttachment.h"
+#include "app/ConsoleAttachments.h"
 #include "console/VarnexDlg.h"
+#include "link/SerialLink.h"
 #include "VarnexVersion.h"
 
 CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
@@ -11,10 +12,14 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
     QApplication::setDesktopFileName(QStringLiteral("varnex"));
 }
 
+// The link under the console, the console over it, and what attaches beside
+// them; the trend window is the console's own, so F12 sends the stop from it
+// too.
 bool CHostApp::InitInstance()
 {
-    CMainDlg dlg;
-    TrendAttachment trend(dlg);
+    gripper::SerialLink link;
+    CMainDlg dlg(link);
+    ConsoleAttachments attachments(link, dlg);
     dlg.exec();
     return false;
 }

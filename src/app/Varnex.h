@@ -1,5 +1,6 @@
 #pragma once
-// The application: it runs the console dialog and ends with it.
+// The application: it makes the gripper link, runs the console dialog over
+// it with what attaches beside them, and ends with the console.
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 
 #include "console/ControlIds.h"
 #include "console/DialogBuilder.h"
-#include "console/VarnexIcon.h"
+#include "ui/VarnexIcon.h"
 
 #include <QPushButton>
 

@@ -31,10 +31,6 @@ enum ControlId : int {
     IDC_GRAB_HOLD = 1024,
 };
 
-enum ResourceId : int {
-    IDS_ABOUTBOX = 101,
-};
-
 // System-menu command of the About entry.
 inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
 // Window-menu command that switches the log pane's following of the newest
@@ -43,4 +39,3 @@ inline constexpr unsigned IDM_LOGFOLLOW = 0x0050;
 
 // Timer of the status polling.
 inline constexpr int TIMER_POLL = 1;
-inline constexpr int kPollPeriodMs = 200;

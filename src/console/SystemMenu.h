@@ -20,6 +20,13 @@ inline constexpr unsigned SC_MAXIMIZE = 0xF030;
 inline constexpr unsigned SC_CLOSE = 0xF060;
 inline constexpr unsigned SC_RESTORE = 0xF120;
 
+// The command a system command id names: its low four bits are the
+// platform's own and say nothing about which command it is.
+constexpr unsigned SystemCommandOf(unsigned nID)
+{
+    return nID & 0xFFF0;
+}
+
 class SystemMenu : public QObject {
     Q_OBJECT
 

@@ -1,6 +1,5 @@
 // The console dialog's frame: construction, the routing of clicks, ticks
-// and serial events to their handlers, the start state, the data exchange
-// and the ending.
+// and the link's reports to their handlers, the start state and the ending.
 
 #include "console/VarnexDlg.h"
 
@@ -10,8 +9,9 @@
 #include "console/DialogTemplate.h"
 #include "console/LogPane.h"
 #include "console/PortProblemText.h"
+#include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
-#include "console/VarnexIcon.h"
+#include "ui/VarnexIcon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,8 +41,9 @@ const std::pair<int, Handler> kButtonRoutes[] = {
 
 }  // namespace
 
-CMainDlg::CMainDlg(QWidget* parent, MessagePresenter* presenter)
+CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, MessagePresenter* presenter)
     : QDialog(parent),
+      m_link(link),
       m_hIcon(VarnexIcon()),
       m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       m_presenter(presenter ? presenter : m_ownPresenter.get())
@@ -68,13 +69,14 @@ CMainDlg::CMainDlg(QWidget* parent, MessagePresenter* presenter)
     // watched after the boxes, so that it is seen before they hold it back.
     new BoxModality(*this, *GetDlgItem(IDC_ESTOP));
     new EStopKey(*this, [this] { Dispatch([this] { OnEStop(); }); });
-    // A refusal while an event is handled ends that event's handling.
-    connect(&m_comm, &CMSComm::OnComm, this, [this] {
-        try {
-            OnCommEvent();
-        } catch (const serial::CommError&) {
-        }
-    });
+    connect(&m_link, &gripper::Link::BytesTaken, this, &CMainDlg::OnCommEvent);
+    connect(&m_link, &gripper::Link::ReplyDecoded, this,
+            [this](int, int, const protocol::DecodedResponse& values) {
+                m_replyWatch.ReplyCame();
+                HandleResponse(values);
+            });
+    connect(&m_link, &gripper::Link::Lost, this, &CMainDlg::OnPortLost);
+    connect(&m_link, &gripper::Link::Back, this, &CMainDlg::OnPortBack);
 
     OnInitDialog();
 }
@@ -83,38 +85,27 @@ CMainDlg::~CMainDlg() = default;
 
 void CMainDlg::OnInitDialog()
 {
-    UpdateData(false);
-    m_portOpen = false;
     AddAboutEntry();
     AddLogFollowEntry();
     setWindowIcon(m_hIcon);
     FillPortList();
-    m_strBoardId = QString::number(protocol::BOARD_ID_DEFAULT);
-    SetDlgItemText(IDC_SPEED, QStringLiteral("500"));
-    SetDlgItemText(IDC_FORCE_LIMIT, QStringLiteral("200"));
+    SetDlgItemText(IDC_BOARD_ID, QString::number(protocol::BOARD_ID_DEFAULT));
+    SetDlgItemText(IDC_SPEED, QString::number(protocol::kDefaultSpeed));
+    SetDlgItemText(IDC_FORCE_LIMIT, QString::number(protocol::kDefaultForce));
     m_polling = false;
     m_displayOn = false;
-    m_rxAssembler.Reset();
-    m_txLen = 0;
     std::memset(m_txBuf, 0, sizeof m_txBuf);
-    UpdateData(false);
+    RefreshLog();
     GetDlgItem(IDOK)->setFocus();
 }
 
-// The two fields bound to members: the log pane and the board number.
-void CMainDlg::UpdateData(bool saveAndValidate)
+void CMainDlg::KeepEditedLog()
 {
-    if (saveAndValidate) {
-        m_strBoardId = GetDlgItemText(IDC_BOARD_ID);
-        if (m_edtLog->isEdited()) {
-            const QString shown = m_edtLog->text();
-            m_strLog.Clear();
-            m_strLog.Append(shown);
-        }
+    if (!m_edtLog->isEdited())
         return;
-    }
-    SetDlgItemText(IDC_BOARD_ID, m_strBoardId);
-    RefreshLog();
+    const QString shown = m_edtLog->text();
+    m_strLog.Clear();
+    m_strLog.Append(shown);
 }
 
 void CMainDlg::RefreshLog()
@@ -215,12 +206,12 @@ void CMainDlg::timerEvent(QTimerEvent* event)
 
 void CMainDlg::OnOK()
 {
-    UpdateData(true);
+    KeepEditedLog();
     accept();
-    StopAwaitingPort();
+    m_pollWhenBack = false;
     KillTimer(TIMER_POLL);
-    if (m_comm.GetPortOpen())
-        m_comm.SetPortOpen(false);
+    m_link.Close();
+    UpdateTitle();
     SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("打开串口"));
 }
 

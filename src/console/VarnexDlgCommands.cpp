@@ -8,9 +8,7 @@
 #include "protocol/FieldText.h"
 #include "protocol/FrameCodec.h"
 
-#include <QThread>
-
-#include <cstring>
+#include <QByteArray>
 
 using namespace protocol;
 
@@ -64,21 +62,18 @@ void CMainDlg::SendCommand(std::uint8_t code, std::initializer_list<int> payload
 {
     m_txBuf[0] = kCommandHeader.first;
     m_txBuf[1] = kCommandHeader.second;
-    m_boardId = GetBoardId();
-    WriteFrameBody(m_txBuf, static_cast<std::uint8_t>(m_boardId), code, payload);
+    const std::uint8_t boardId = GetBoardId();
+    m_link.SetBoardId(boardId);
+    WriteFrameBody(m_txBuf, boardId, code, payload);
     SendFrame(std::uint32_t{m_txBuf[3]} + kFrameOverhead);
 }
 
+// The link writes the frame through and keeps the next one the frame gap
+// behind it; a refusal of the line ends the handler.
 void CMainDlg::SendFrame(std::uint32_t count)
 {
-    m_txLen = count;
     SealFrame(m_txBuf, count);
-    m_txBytes.resize(static_cast<qsizetype>(count));
-    std::memcpy(m_txBytes.data(), m_txBuf, count);
-    m_comm.SetOutput(m_txBytes);
-    emit BytesSent(m_txBytes);
-    // Keeps consecutive frames at least 2 ms apart on the line.
-    QThread::msleep(2);
+    m_link.Send(QByteArray(reinterpret_cast<const char*>(m_txBuf), static_cast<qsizetype>(count)));
 }
 
 bool CMainDlg::ReadChecked(int id, ValueRange range, const char* message, int* value)

@@ -3,6 +3,7 @@
 #include "console/VarnexDlg.h"
 
 #include "console/ControlIds.h"
+#include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
 
 void CMainDlg::SendStatusRequest()
@@ -19,7 +20,7 @@ void CMainDlg::OnPoll()
     SendStatusRequest();
     if (!m_polling) {
         m_polling = true;
-        SetTimer(TIMER_POLL, kPollPeriodMs);
+        SetTimer(TIMER_POLL, protocol::kPollPeriodMs);
         SetDlgItemText(IDC_POLL, QStringLiteral("关闭周期状态"));
     } else {
         m_polling = false;

@@ -1,9 +1,8 @@
-// The receive path: assembling and decoding replies, and the traffic log.
+// The receive path: the values of decoded replies, and the traffic log.
 
 #include "console/VarnexDlg.h"
 
 #include "console/ControlIds.h"
-#include "protocol/FrameAssembler.h"
 #include "console/LogPane.h"
 #include "protocol/ResponseDecoder.h"
 
@@ -11,27 +10,8 @@
 
 using namespace protocol;
 
-FeedResult CMainDlg::FeedRxByte(std::uint8_t b)
+void CMainDlg::HandleResponse(const DecodedResponse& response)
 {
-    const FeedResult result = m_rxAssembler.Feed(m_boardId, b);
-    if (result != FeedResult::Pending)
-        emit FrameEnded(result);
-    if (result == FeedResult::FrameGood) {
-        m_replyWatch.ReplyCame();
-        HandleResponse();
-    }
-    return result;
-}
-
-void CMainDlg::ResetRxAssembler()
-{
-    m_rxAssembler.Reset();
-}
-
-void CMainDlg::HandleResponse()
-{
-    const DecodedResponse response = DecodeResponse(m_rxAssembler.frame());
-    emit ReplyDecoded(m_rxAssembler.frame()[2], m_rxAssembler.frame()[4], response);
     if (const auto* limits = std::get_if<OpeningLimits>(&response)) {
         m_replyFields.WriteReply({{IDC_OPEN_MAX, limits->max}, {IDC_OPEN_MIN, limits->min}});
     } else if (const auto* status = std::get_if<GripperStatus>(&response)) {
@@ -40,24 +20,15 @@ void CMainDlg::HandleResponse()
     }
 }
 
-void CMainDlg::OnCommEvent()
+// Every byte received goes into the log while it is shown, in the form the
+// hex box asks for when the byte is taken; the replies among the bytes are
+// the link's to assemble.
+void CMainDlg::OnCommEvent(QByteArrayView input)
 {
-    const int event = m_comm.GetCommEvent();
-    if (event == CMSComm::comEventPortLost) {
-        OnPortLost();
+    if (!m_displayOn)
         return;
-    }
-    if (event != CMSComm::comEvReceive)
-        return;
-
-    // Every waiting byte, however many: none is left behind.
-    const QByteArray input = m_comm.GetInput();
-    emit BytesReceived(input);
     for (const char c : input) {
         const auto b = static_cast<std::uint8_t>(c);
-        FeedRxByte(b);
-        if (!m_displayOn)
-            continue;
         if (m_chkHex->checkState() != Qt::Unchecked)
             m_formatter.AppendHex(m_strLog, b);
         else

@@ -6,18 +6,14 @@
 #include "console/AboutDlg.h"
 #include "console/ControlIds.h"
 #include "console/LogPane.h"
-#include "console/StringTable.h"
 
 #include <QContextMenuEvent>
 #include <QWindow>
 
 void CMainDlg::AddAboutEntry()
 {
-    const QString text = LoadString(IDS_ABOUTBOX);
-    if (text.isEmpty())
-        return;
     m_sysMenu->AppendSeparator();
-    m_sysMenu->AppendItem(IDM_ABOUTBOX, text);
+    m_sysMenu->AppendItem(IDM_ABOUTBOX, QStringLiteral("关于 Varnex(&A)..."));
 }
 
 // Off at start and for this run only: while it is on, every refresh of the
@@ -29,7 +25,7 @@ void CMainDlg::AddLogFollowEntry()
 
 void CMainDlg::OnSysCommand(unsigned nID, long /*lParam: no use on this platform*/)
 {
-    switch (nID & 0xFFF0) {
+    switch (SystemCommandOf(nID)) {
     case IDM_ABOUTBOX: {
         CAboutDlg about(this);
         about.exec();
@@ -46,7 +42,7 @@ void CMainDlg::OnSysCommand(unsigned nID, long /*lParam: no use on this platform
 
 void CMainDlg::DefaultSysCommand(unsigned nID)
 {
-    switch (nID & 0xFFF0) {
+    switch (SystemCommandOf(nID)) {
     case SC_MINIMIZE:
         showMinimized();
         break;

@@ -1,9 +1,8 @@
 #include "trend/RecordingControl.h"
 
-#include "console/ControlIds.h"
-#include "console/MessagePresenter.h"
-#include "console/VarnexDlg.h"
+#include "link/Link.h"
 #include "record/TrafficLine.h"
+#include "ui/MessagePresenter.h"
 #include "VarnexVersion.h"
 
 #include <QApplication>
@@ -24,11 +23,12 @@ RecordingControl::RecordingControl(QWidget* owner, MessagePresenter& presenter, 
 
 RecordingControl::~RecordingControl() = default;
 
-RecordingControl::Line RecordingControl::LineOf(CMainDlg& dlg)
+RecordingControl::Line RecordingControl::LineOf(const gripper::Link& link, const QString& boardField)
 {
-    const QString port = dlg.comm().GetPortOpen() ? dlg.comm().GetCommPort() : QStringLiteral("none open");
-    const QString board = dlg.boardId() >= 0 ? QString::number(dlg.boardId())
-                                             : dlg.GetDlgItemText(IDC_BOARD_ID) + QStringLiteral(" (no command sent yet)");
+    const QString device = link.openDevice();
+    const QString port = device.isEmpty() ? QStringLiteral("none open") : device;
+    const QString board = link.boardId() >= 0 ? QString::number(link.boardId())
+                                              : boardField + QStringLiteral(" (no command sent yet)");
     return {port, board};
 }
 

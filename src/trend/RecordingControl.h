@@ -10,9 +10,12 @@
 #include <functional>
 #include <memory>
 
-class CMainDlg;
 class MessagePresenter;
 class QWidget;
+
+namespace gripper {
+class Link;
+}
 
 class RecordingControl : public QObject {
     Q_OBJECT
@@ -33,9 +36,9 @@ public:
 
     // Tells where the next recordings are made; unnamed until set.
     void SetLineDescription(std::function<Line()> describe) { m_describeLine = std::move(describe); }
-    // The console's port, and the address its replies are taken from (the
-    // field's, before any command was sent).
-    static Line LineOf(CMainDlg& dlg);
+    // The link's port, and the address its replies are taken from (what the
+    // board field shows, before any command was sent).
+    static Line LineOf(const gripper::Link& link, const QString& boardField);
 
     // Stops a recording, or asks for a name and starts one.
     void Toggle();

@@ -1,55 +1,31 @@
 #include "trend/TrendAttachment.h"
 
+#include "link/Link.h"
 #include "trend/TrendWindow.h"
-#include "console/VarnexDlg.h"
-
-#include <QAction>
+#include "ui/MessagePresenter.h"
 
 #include <variant>
 
-TrendAttachment::TrendAttachment(CMainDlg& dlg, MessagePresenter* presenter, RecordingControl::ChooseBase chooseBase)
-    : m_dlg(dlg),
+TrendAttachment::TrendAttachment(gripper::Link& link, QWidget& console, MessagePresenter* presenter,
+                                 RecordingControl::ChooseBase chooseBase)
+    : m_console(console),
       m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       m_presenter(presenter ? presenter : m_ownPresenter.get()),
-      m_recording(&dlg, *m_presenter, std::move(chooseBase), [this] { return m_data.Now(); })
+      m_recording(&console, *m_presenter, std::move(chooseBase), [this] { return m_data.Now(); })
 {
-    m_recording.SetLineDescription([&dlg] { return RecordingControl::LineOf(dlg); });
-    AddMenuEntries();
-    connect(&dlg.systemMenu(), &SystemMenu::Command, this, &TrendAttachment::OnSysCommand);
-    connect(&m_recording, &RecordingControl::RecordingChanged, this, &TrendAttachment::OnRecordingChanged);
-    connect(&dlg, &CMainDlg::BytesSent, this, &TrendAttachment::OnSent);
-    connect(&dlg, &CMainDlg::BytesReceived, this, &TrendAttachment::OnReceived);
-    connect(&dlg, &CMainDlg::FrameEnded, this, &TrendAttachment::OnFrameEnded);
-    connect(&dlg, &CMainDlg::ReplyDecoded, this, &TrendAttachment::OnReplyDecoded);
-    connect(&dlg, &CMainDlg::PortOpened, this, [this] { m_data.counts.Reset(); });
+    connect(&link, &gripper::Link::BytesSent, this, &TrendAttachment::OnSent);
+    connect(&link, &gripper::Link::BytesReceived, this, &TrendAttachment::OnReceived);
+    connect(&link, &gripper::Link::FrameEnded, this, &TrendAttachment::OnFrameEnded);
+    connect(&link, &gripper::Link::ReplyDecoded, this, &TrendAttachment::OnReplyDecoded);
+    // Each opening, by hand or by itself, counts afresh.
+    connect(&link, &gripper::Link::Opened, this, [this] { m_data.counts.Reset(); });
+    connect(&link, &gripper::Link::Back, this, [this] { m_data.counts.Reset(); });
 }
 
 // The window reads this attachment's data: it goes with it.
 TrendAttachment::~TrendAttachment()
 {
     delete m_window;
-}
-
-void TrendAttachment::AddMenuEntries()
-{
-    SystemMenu& menu = m_dlg.systemMenu();
-    menu.AppendSeparator();
-    menu.AppendItem(IDM_TREND, QStringLiteral("状态曲线(&T)..."));
-    menu.AppendItem(IDM_RECORD, QStringLiteral("开始记录(&L)..."));
-}
-
-void TrendAttachment::OnSysCommand(unsigned nID)
-{
-    switch (nID & 0xFFF0) {
-    case IDM_TREND:
-        OpenTrendWindow();
-        break;
-    case IDM_RECORD:
-        m_recording.Toggle();
-        break;
-    default:
-        break;
-    }
 }
 
 TrendWindow* TrendAttachment::window() const
@@ -60,20 +36,12 @@ TrendWindow* TrendAttachment::window() const
 void TrendAttachment::OpenTrendWindow()
 {
     if (!m_window) {
-        m_window = new TrendWindow(m_data, &m_dlg, m_presenter);
-        m_window->ShowBeside(m_dlg);
+        m_window = new TrendWindow(m_data, &m_console, m_presenter);
+        m_window->ShowBeside(m_console);
     }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-}
-
-void TrendAttachment::OnRecordingChanged(bool recording)
-{
-    for (QAction* action : m_dlg.systemMenu().menu().actions()) {
-        if (action->data().toUInt() == IDM_RECORD)
-            action->setText(recording ? QStringLiteral("停止记录(&L)") : QStringLiteral("开始记录(&L)..."));
-    }
 }
 
 void TrendAttachment::OnSent(const QByteArray& bytes)

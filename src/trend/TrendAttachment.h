@@ -1,8 +1,7 @@
 #pragma once
-// Attaches the trend window and recording to a console dialog from outside:
-// adds their entries to the console's window menu, and follows the
-// console's traffic and decoded replies through its signals. The console
-// itself knows nothing of them.
+// Attaches the trend window and recording to a gripper link: follows the
+// link's traffic and decoded replies, and opens the trend window beside the
+// console. Neither the link nor the console knows of it.
 
 #include "trend/RecordingControl.h"
 #include "trend/TrendData.h"
@@ -12,23 +11,25 @@
 
 #include <memory>
 
-class CMainDlg;
 class MessagePresenter;
 class TrendWindow;
+class QWidget;
 
-// Window-menu commands of the entries added here.
-inline constexpr unsigned IDM_TREND = 0x0030;
-inline constexpr unsigned IDM_RECORD = 0x0040;
+namespace gripper {
+class Link;
+}
 
 class TrendAttachment : public QObject {
     Q_OBJECT
 
 public:
-    // `presenter` shows the recording's and the trend window's messages
-    // (modal boxes when none is given); `chooseBase` asks for a recording's
-    // name (the file dialog when none is given).
-    explicit TrendAttachment(CMainDlg& dlg, MessagePresenter* presenter = nullptr,
-                             RecordingControl::ChooseBase chooseBase = {});
+    // `console` is the window the trend window opens beside, and owns it
+    // and the recording's boxes; `presenter` shows the recording's and the
+    // trend window's messages (modal boxes when none is given);
+    // `chooseBase` asks for a recording's name (the file dialog when none is
+    // given).
+    TrendAttachment(gripper::Link& link, QWidget& console, MessagePresenter* presenter = nullptr,
+                    RecordingControl::ChooseBase chooseBase = {});
     ~TrendAttachment() override;
 
     // Opens the trend window, or raises it when it is open.
@@ -40,20 +41,17 @@ public:
     TrendWindow* window() const;
 
 private:
-    void AddMenuEntries();
-    void OnSysCommand(unsigned nID);
-    void OnRecordingChanged(bool recording);
     void OnSent(const QByteArray& bytes);
     void OnReceived(const QByteArray& bytes);
     void OnFrameEnded(protocol::FeedResult fate);
     void OnReplyDecoded(int address, int code, const protocol::DecodedResponse& values);
 
-    CMainDlg& m_dlg;
+    QWidget& m_console;
     std::unique_ptr<MessagePresenter> m_ownPresenter;
     MessagePresenter* m_presenter;
     TrendData m_data;
     RecordingControl m_recording;
     // A window of the console's own: the console runs modally, and would
-    // otherwise keep every input from it.
+    // otherwise keep every input from it; F12 reaches the console from it.
     QPointer<TrendWindow> m_window;
 };

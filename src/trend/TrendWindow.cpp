@@ -4,7 +4,7 @@
 #include "trend/TrendData.h"
 #include "trend/TrendImageFile.h"
 #include "trend/TrendPlacement.h"
-#include "console/VarnexIcon.h"
+#include "ui/VarnexIcon.h"
 
 #include <QApplication>
 #include <QChart>

@@ -10,7 +10,7 @@
 // to the plot's pixel columns: a flood of replies costs the window no more
 // than a quiet line does, and a quiet line next to nothing.
 
-#include "console/MessagePresenter.h"
+#include "ui/MessagePresenter.h"
 
 #include <QPointer>
 #include <QSize>

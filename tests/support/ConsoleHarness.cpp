@@ -7,7 +7,8 @@
 #include <QTest>
 
 ConsoleHarness::ConsoleHarness(Boxes boxes)
-    : m_dlg(std::make_unique<CMainDlg>(nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
+    : m_link(std::make_unique<gripper::SerialLink>()),
+      m_dlg(std::make_unique<CMainDlg>(*m_link, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
 {
 }
 

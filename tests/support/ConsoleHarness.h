@@ -1,9 +1,11 @@
 #pragma once
-// The console dialog on a real pseudo-terminal, with its boxes recorded.
+// The console dialog over a serial link, as the application builds them, on
+// a real pseudo-terminal, with its boxes recorded.
 
+#include "console/VarnexDlg.h"
+#include "link/SerialLink.h"
 #include "support/PtyPair.h"
 #include "support/RecordingPresenter.h"
-#include "console/VarnexDlg.h"
 
 #include <memory>
 
@@ -15,6 +17,7 @@ public:
 
     explicit ConsoleHarness(Boxes boxes = Boxes::Recorded);
 
+    gripper::SerialLink& link() { return *m_link; }
     CMainDlg& dlg() { return *m_dlg; }
     PtyPair& pty() { return m_pty; }
     RecordingPresenter& boxes() { return m_boxes; }
@@ -34,6 +37,7 @@ public:
 private:
     RecordingPresenter m_boxes;
     PtyPair m_pty;
+    std::unique_ptr<gripper::SerialLink> m_link;
     std::unique_ptr<CMainDlg> m_dlg;
 };
 

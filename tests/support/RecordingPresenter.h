@@ -3,7 +3,7 @@
 // box and dismisses it, after `whileOpen` has run (to let time pass, or to
 // act, while the box would be open).
 
-#include "console/MessagePresenter.h"
+#include "ui/MessagePresenter.h"
 
 #include <QList>
 #include <QStringList>

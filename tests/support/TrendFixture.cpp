@@ -7,11 +7,11 @@
 #include <QAction>
 
 TrendFixture::TrendFixture()
-    : m_trend(std::make_unique<TrendAttachment>(m_console.dlg(), &m_console.boxes(),
-                                                [this](QWidget*, const QString& offered) {
-                                                    suggested.append(offered);
-                                                    return nextBase;
-                                                }))
+    : m_attachments(std::make_unique<ConsoleAttachments>(m_console.link(), m_console.dlg(), &m_console.boxes(),
+                                                         [this](QWidget*, const QString& offered) {
+                                                             suggested.append(offered);
+                                                             return nextBase;
+                                                         }))
 {
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The console on a real pseudo-terminal with the trend window and recording
-// attached, as the application attaches them, and the board's replies to
-// play into it.
+// attached, as the application attaches them (their window-menu entries
+// too), and the board's replies to play into it.
 
 #include "support/ConsoleHarness.h"
-#include "trend/TrendAttachment.h"
+#include "app/ConsoleAttachments.h"
 
 #include <QStringList>
 
@@ -15,9 +15,9 @@ public:
     TrendFixture();
 
     ConsoleHarness& console() { return m_console; }
-    TrendAttachment& trend() { return *m_trend; }
-    // Ends the attachment, as the console's exit does.
-    void Detach() { m_trend.reset(); }
+    TrendAttachment& trend() { return m_attachments->trend(); }
+    // Ends the attachments, as the console's exit does.
+    void Detach() { m_attachments.reset(); }
 
     // Opens the port and sends one command to `board`, so that its replies
     // are the ones taken.
@@ -34,7 +34,7 @@ public:
 
 private:
     ConsoleHarness m_console;
-    std::unique_ptr<TrendAttachment> m_trend;
+    std::unique_ptr<ConsoleAttachments> m_attachments;
 };
 
 QByteArray StatusReply(int address, int opening, int strain, int threshold);

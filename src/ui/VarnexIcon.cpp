@@ -1,4 +1,4 @@
-#include "console/VarnexIcon.h"
+#include "ui/VarnexIcon.h"
 
 QIcon VarnexIcon()
 {

@@ -1,4 +1,4 @@
-#include "console/MessagePresenter.h"
+#include "ui/MessagePresenter.h"
 
 #include <QMessageBox>
 #include <QPushButton>

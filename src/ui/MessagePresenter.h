@@ -1,7 +1,7 @@
 #pragma once
-// The one way the console shows a message box. The console's own boxes go
-// through here, so that a test can stand in for the operator who reads and
-// dismisses them.
+// The one way the console and the windows beside it show a message box.
+// Their boxes go through here, so that a test can stand in for the operator
+// who reads and dismisses them.
 
 #include <QString>
 

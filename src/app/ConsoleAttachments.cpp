@@ -1,0 +1,42 @@
+#include "app/ConsoleAttachments.h"
+
+#include "console/ControlIds.h"
+#include "console/VarnexDlg.h"
+
+#include <QAction>
+
+ConsoleAttachments::ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, MessagePresenter* presenter,
+                                       RecordingControl::ChooseBase chooseBase)
+    : m_dlg(dlg), m_trend(link, dlg, presenter, std::move(chooseBase))
+{
+    // A recording names the link's port, and the board the replies are
+    // taken from: before any command was sent, the one the field shows.
+    m_trend.recording().SetLineDescription(
+        [&link, &dlg] { return RecordingControl::LineOf(link, dlg.GetDlgItemText(IDC_BOARD_ID)); });
+    AddMenuEntries();
+    connect(&dlg.systemMenu(), &SystemMenu::Command, this, &ConsoleAttachments::OnSysCommand);
+    connect(&m_trend.recording(), &RecordingControl::RecordingChanged, this,
+            &ConsoleAttachments::OnRecordingChanged);
+}
+
+void ConsoleAttachments::AddMenuEntries()
+{
+    SystemMenu& menu = m_dlg.systemMenu();
+    menu.AppendSeparator();
+    menu.AppendItem(IDM_TREND, QStringLiteral("状态曲线(&T)..."));
+    menu.AppendItem(IDM_RECORD, QStringLiteral("开始记录(&L)..."));
+}
+
+void ConsoleAttachments::OnSysCommand(unsigned id)
+{
+    if (id == IDM_TREND)
+        m_trend.OpenTrendWindow();
+    else if (id == IDM_RECORD)
+        m_trend.recording().Toggle();
+}
+
+void ConsoleAttachments::OnRecordingChanged(bool recording)
+{
+    m_dlg.systemMenu().Item(IDM_RECORD)->setText(recording ? QStringLiteral("停止记录(&L)")
+                                                           : QStringLiteral("开始记录(&L)..."));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// What the application attaches beside the console: the trend window and
+// recording, on the console's link, with their entries in the console's
+// window menu (after the About entry) and the choices of those entries
+// carried out. The console itself knows nothing of them.
+
+#include "trend/TrendAttachment.h"
+
+#include <QObject>
+
+class CMainDlg;
+
+namespace gripper {
+class Link;
+}
+
+// Window-menu commands of the entries added here.
+inline constexpr unsigned IDM_TREND = 0x0030;
+inline constexpr unsigned IDM_RECORD = 0x0040;
+
+class ConsoleAttachments : public QObject {
+public:
+    // `presenter` and `chooseBase` as for TrendAttachment.
+    ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, MessagePresenter* presenter = nullptr,
+                       RecordingControl::ChooseBase chooseBase = {});
+
+    TrendAttachment& trend() { return m_trend; }
+
+private:
+    void AddMenuEntries();
+    void OnSysCommand(unsigned id);
+    void OnRecordingChanged(bool recording);
+
+    CMainDlg& m_dlg;
+    TrendAttachment m_trend;
+};

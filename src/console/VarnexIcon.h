@@ -1,6 +1,0 @@
-#pragma once
-// The console's icon (resource 128): a gripper, 32 and 16 pixels.
-
-#include <QIcon>
-
-QIcon VarnexIcon();

@@ -1,0 +1,182 @@
+#include "link/SerialLink.h"
+
+#include "protocol/LineConstants.h"
+
+#include <QThread>
+
+namespace gripper {
+
+SerialLink::SerialLink(QObject* parent) : Link(parent)
+{
+    // A refusal while an event is handled ends that event's handling.
+    connect(&m_comm, &CMSComm::OnComm, this, [this] {
+        try {
+            OnCommEvent();
+        } catch (const serial::CommError&) {
+        }
+    });
+    connect(&m_portWatcher, &serial::PortWatcher::PortsChanged, this, &SerialLink::RefreshPorts);
+    // While a lost port is awaited, the ports are looked at each second too:
+    // a device that came back before its permissions were set is tried again.
+    m_awaitTimer.setInterval(1000);
+    connect(&m_awaitTimer, &QTimer::timeout, this, &SerialLink::RefreshPorts);
+}
+
+SerialLink::~SerialLink() = default;
+
+bool SerialLink::Open(const serial::PortEntry& port)
+{
+    if (m_comm.GetPortOpen())
+        m_comm.SetPortOpen(false);
+    bool openedNow = false;
+    try {
+        m_comm.SetCommPort(port.location);
+        if (!m_comm.GetPortOpen()) {
+            m_comm.SetPortOpen(true);
+            openedNow = true;
+        }
+        ApplyOpeningSettings();
+    } catch (const serial::CommError& error) {
+        // A refused opening leaves no port open behind it.
+        if (m_comm.GetPortOpen())
+            m_comm.SetPortOpen(false);
+        serial::PortProblem problem;
+        problem.device = port.location;
+        problem.reason = error.description();
+        emit Refused(error.problem().value_or(problem));
+        throw;
+    }
+    m_openedPort = port;
+    m_open = true;
+    emit Opened();
+    return openedNow;
+}
+
+void SerialLink::Close()
+{
+    StopAwaitingPort();
+    if (m_comm.GetPortOpen())
+        m_comm.SetPortOpen(false);
+    m_open = false;
+}
+
+QString SerialLink::openDevice() const
+{
+    return m_comm.GetPortOpen() ? m_comm.GetCommPort() : QString();
+}
+
+void SerialLink::ApplyOpeningSettings()
+{
+    m_comm.SetSettings(QString::fromLatin1(protocol::kLineSettings));
+    m_comm.SetInputMode(1);
+    m_comm.SetRThreshold(1);
+    m_comm.SetInputLen(0);
+    m_comm.GetInput();
+    m_rxAssembler.Reset();
+}
+
+void SerialLink::Send(const QByteArray& frame)
+{
+    m_comm.SetOutput(frame);
+    emit BytesSent(frame);
+    // The frame has left; the next one goes no sooner than the gap after it.
+    QThread::msleep(protocol::kFrameGapMs);
+}
+
+void SerialLink::OnCommEvent()
+{
+    const int event = m_comm.GetCommEvent();
+    if (event == CMSComm::comEventPortLost) {
+        OnPortLost();
+        return;
+    }
+    if (event != CMSComm::comEvReceive)
+        return;
+
+    // Every waiting byte, however many: none is left behind.
+    const QByteArray input = m_comm.GetInput();
+    emit BytesReceived(input);
+    const QByteArrayView bytes(input);
+    qsizetype taken = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const protocol::FeedResult result = m_rxAssembler.Feed(m_boardId, static_cast<std::uint8_t>(bytes[i]));
+        if (result == protocol::FeedResult::Pending)
+            continue;
+        if (i > taken)
+            emit BytesTaken(bytes.sliced(taken, i - taken));
+        taken = i;
+        ReportFrameEnd(result);
+    }
+    if (bytes.size() > taken)
+        emit BytesTaken(bytes.sliced(taken));
+}
+
+protocol::FeedResult SerialLink::FeedRxByte(std::uint8_t b)
+{
+    const protocol::FeedResult result = m_rxAssembler.Feed(m_boardId, b);
+    if (result != protocol::FeedResult::Pending)
+        ReportFrameEnd(result);
+    return result;
+}
+
+void SerialLink::ReportFrameEnd(protocol::FeedResult result)
+{
+    emit FrameEnded(result);
+    if (result == protocol::FeedResult::FrameGood) {
+        const protocol::FrameBuffer& frame = m_rxAssembler.frame();
+        emit ReplyDecoded(frame[2], frame[4], protocol::DecodeResponse(frame));
+    }
+}
+
+// A port that can be known again when it comes back (by its by-id path, its
+// serial number, or the name a running simulator publishes it under) is
+// awaited and reopened by itself.
+void SerialLink::OnPortLost()
+{
+    const bool awaited = m_open && serial::Recognisable(m_openedPort);
+    if (awaited) {
+        m_awaitedPort = m_openedPort;
+        m_awaitTimer.start();
+    }
+    emit Lost(m_comm.GetLostProblem(), awaited);
+}
+
+void SerialLink::RefreshPorts()
+{
+    const QList<serial::PortEntry> ports = serial::DiscoverPorts();
+    emit PortsListed(ports);
+    ReopenAwaitedPort(ports);
+}
+
+void SerialLink::ReopenAwaitedPort(const QList<serial::PortEntry>& ports)
+{
+    if (!m_awaitedPort)
+        return;
+    for (const serial::PortEntry& port : ports) {
+        if (!serial::SameDevice(port, *m_awaitedPort))
+            continue;
+        try {
+            m_comm.SetCommPort(port.location);
+            m_comm.SetPortOpen(true);
+            ApplyOpeningSettings();
+        } catch (const serial::CommError&) {
+            // Not ready yet (its permissions still being set, say): the next
+            // change or the next second tries again.
+            if (m_comm.GetPortOpen())
+                m_comm.SetPortOpen(false);
+            return;
+        }
+        m_openedPort = port;
+        StopAwaitingPort();
+        emit Back();
+        return;
+    }
+}
+
+void SerialLink::StopAwaitingPort()
+{
+    m_awaitedPort.reset();
+    m_awaitTimer.stop();
+}
+
+}  // namespace gripper

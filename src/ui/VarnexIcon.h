@@ -1,0 +1,6 @@
+#pragma once
+// The program's icon (resource 128): a gripper, 32 and 16 pixels.
+
+#include <QIcon>
+
+QIcon VarnexIcon();
