@@ -7,6 +7,8 @@
 
 using namespace protocol;
 
+namespace sim {
+
 namespace {
 
 // Opening units a second for each unit of commanded speed.
@@ -52,8 +54,8 @@ std::optional<Reply> BoardModel::Apply(std::uint8_t code, const std::vector<int>
         out << "EMERGENCY STOP";
         break;
     case CMD_SET_OPENING:
-        m_max = static_cast<std::int16_t>(payload.at(0));
-        m_min = static_cast<std::int16_t>(payload.at(1));
+        m_max = payload.at(0);
+        m_min = payload.at(1);
         reply = Reply{RSP_OPENING_LIMITS, {m_max, m_min}};
         out << "SET LIMITS max " << m_max << " min " << m_min;
         break;
@@ -116,3 +118,5 @@ std::optional<std::string> BoardModel::Advance(double seconds)
     }
     return std::nullopt;
 }
+
+}  // namespace sim

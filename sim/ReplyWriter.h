@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+namespace sim {
+
 class ReplyWriter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -37,3 +39,5 @@ private:
     long long m_replies = 0;
     std::mt19937 m_random{20261216};
 };
+
+}  // namespace sim
