@@ -4,7 +4,7 @@
 
 namespace ctl {
 
-void Session::SendCommand(std::uint8_t code, std::initializer_list<int> values)
+void Session::SendCommand(std::uint8_t code, const std::vector<int>& values)
 {
     line.Send(protocol::EncodeCommand(static_cast<std::uint8_t>(request.board), code, values));
 }

@@ -8,7 +8,7 @@
 #include "ctl/SerialLine.h"
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 namespace ctl {
 
@@ -20,7 +20,7 @@ struct Session {
 
     // Builds the command frame for the request's board and puts it on the
     // line: `values` one for each of the command's payload fields.
-    void SendCommand(std::uint8_t code, std::initializer_list<int> values);
+    void SendCommand(std::uint8_t code, const std::vector<int>& values);
     // The deadline of a reply to a request sent now.
     SteadyClock::time_point ReplyDeadline() const;
 };

@@ -61,11 +61,16 @@ static_assert(LongestCommandLen() == kLongestCommandLen, "kLongestCommandLen is 
 // fields, in frame order) from entry 2 on, and returns the frame's total
 // length. The header is left to the caller, the checksum to SealFrame.
 // `code` must be in the table.
-std::size_t WriteCommandBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code,
-                             std::initializer_list<int> values);
+std::size_t WriteCommandBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code, const int* values,
+                             std::size_t count);
+inline std::size_t WriteCommandBody(std::uint8_t* frame, std::uint8_t address, std::uint8_t code,
+                                    std::initializer_list<int> values)
+{
+    return WriteCommandBody(frame, address, code, values.begin(), values.size());
+}
 
 // The whole command frame: header, body and checksum.
-std::vector<std::uint8_t> EncodeCommand(std::uint8_t address, std::uint8_t code, std::initializer_list<int> values);
+std::vector<std::uint8_t> EncodeCommand(std::uint8_t address, std::uint8_t code, const std::vector<int>& values);
 
 // A command frame read back: its address, LEN, command and values (by the
 // table's fields, MAX and MIN signed). `frame` holds the whole frame.
