@@ -67,7 +67,7 @@ const std::vector<OptionSpec>& OptionSpecs()
         {"board", "N",
          QStringLiteral("board address %1 (default %2); %3 broadcasts: nothing waits for a reply, so status, "
                         "read-opening and grab --wait are refused")
-             .arg(Span({1, protocol::BOARD_ID_BROADCAST}))
+             .arg(Span(protocol::kBoardIdRange))
              .arg(protocol::BOARD_ID_DEFAULT)
              .arg(protocol::BOARD_ID_BROADCAST),
          addressed},

@@ -36,7 +36,6 @@ public:
     // 0..255, kAnyAddress for every board, or anything else for none yet
     // (no command sent), the state a stream starts in.
     void SetAddress(int address) { m_address = address; }
-    int address() const { return m_address; }
 
     // Takes one byte; returns what became of the frame it ended, if it
     // ended one.
@@ -46,9 +45,6 @@ public:
 
     // Forgets any frame in progress (a new opening of the port).
     void Reset() { m_rx.Reset(); }
-
-    // The frame last collected, as the assembler holds it.
-    const FrameAssembler& assembler() const { return m_rx; }
 
 private:
     FrameAssembler m_rx;
