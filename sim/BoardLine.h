@@ -16,7 +16,7 @@ namespace sim {
 class BoardLine {
 public:
     struct Outcome {
-        std::vector<std::pair<int, Reply>> replies;  // address and reply, in the order to send
+        std::vector<std::pair<int, BoardReply>> replies;  // address and reply, in the order to send
         std::vector<std::string> notes;              // lines telling what happened
     };
 

@@ -15,7 +15,7 @@
 namespace sim {
 
 // A reply as the board means it, before it is framed: its code and values.
-struct Reply {
+struct BoardReply {
     std::uint8_t code;
     std::vector<int> values;
 };
@@ -29,7 +29,7 @@ public:
     // Carries out one command, its payload as the command table reads it;
     // returns the reply the board sends, if any, and a line telling what
     // happened in `note`.
-    std::optional<Reply> Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note);
+    std::optional<BoardReply> Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note);
 
     // Moves the jaw on by `seconds`; returns a line when something worth
     // telling happened (the object met, the threshold reached, a limit).

@@ -8,7 +8,7 @@ ReplyWriter::ReplyWriter(PtyPort& port, const SimOptions& options) : m_port(port
 {
 }
 
-void ReplyWriter::Queue(int address, const Reply& reply)
+void ReplyWriter::Queue(int address, const BoardReply& reply)
 {
     std::vector<std::uint8_t> frame = protocol::EncodeReply(static_cast<std::uint8_t>(address), reply.code, reply.values);
     ++m_replies;

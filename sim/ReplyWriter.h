@@ -20,7 +20,7 @@ public:
 
     ReplyWriter(PtyPort& port, const SimOptions& options);
 
-    void Queue(int address, const Reply& reply);
+    void Queue(int address, const BoardReply& reply);
     // Bytes as they are, due at `due`, behind everything queued before.
     void QueueBytes(Clock::time_point due, std::vector<std::uint8_t> bytes);
     // Writes what is due; returns true when nothing is left to write.
