@@ -1,7 +1,8 @@
 // Any byte stream through the reply assembler, with good replies set into it:
 // it never leaves its buffer, reports only frames whose checksum holds and
 // that carry the address asked for, and finds every good reply that no
-// earlier fragment runs into.
+// earlier fragment runs into. The reply stream, fed the same bytes in two
+// pieces, reports the same frames and decodes the same values.
 //
 // Input: the first byte picks the board address the console last used (0
 // standing for "no command yet"), the second byte's lowest bit the mode that
@@ -12,8 +13,10 @@
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/ReplyStream.h"
 #include "protocol/ResponseDecoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -92,6 +95,51 @@ bool Overlapped(const std::vector<std::uint8_t>& s, std::size_t p, int address)
     return false;
 }
 
+bool SameValues(const DecodedResponse& a, const DecodedResponse& b)
+{
+    if (const auto* limits = std::get_if<OpeningLimits>(&a)) {
+        const auto* other = std::get_if<OpeningLimits>(&b);
+        return other && other->max == limits->max && other->min == limits->min;
+    }
+    if (const auto* status = std::get_if<GripperStatus>(&a)) {
+        const auto* other = std::get_if<GripperStatus>(&b);
+        return other && other->opening == status->opening && other->strain == status->strain
+               && other->strainThreshold == status->strainThreshold;
+    }
+    return std::holds_alternative<std::monostate>(b);
+}
+
+// The stream's events match the machine's results byte for byte: the same
+// fates in the same order, and each good frame with its bytes and values.
+void CheckStream(const Stream& stream, int address, std::size_t cut, const std::vector<FeedResult>& results,
+                 const std::vector<std::vector<std::uint8_t>>& goodFrames)
+{
+    ReplyStream replies;
+    replies.SetAddress(address);
+    cut = std::min(cut, stream.bytes.size());
+    std::vector<ReplyEvent> events = replies.Feed(stream.bytes.data(), cut);
+    for (ReplyEvent& event : replies.Feed(stream.bytes.data() + cut, stream.bytes.size() - cut))
+        events.push_back(std::move(event));
+    std::size_t next = 0;
+    std::size_t good = 0;
+    for (FeedResult result : results) {
+        if (result == FeedResult::Pending)
+            continue;
+        Check(next < events.size() && events[next].fate == result);
+        if (result == FeedResult::FrameGood) {
+            const Reply& reply = events[next].reply;
+            Check(reply.frame == goodFrames[good]);
+            Check(reply.code == reply.frame[4] && reply.address == reply.frame[2]);
+            FrameBuffer buf{};
+            std::copy(reply.frame.begin(), reply.frame.end(), buf);
+            Check(SameValues(reply.values, DecodeResponse(buf)));
+            ++good;
+        }
+        ++next;
+    }
+    Check(next == events.size());
+}
+
 FeedResult Feed(FrameAssembler& rx, int address, std::uint8_t b)
 {
     const FeedResult result = rx.Feed(address, b);
@@ -117,8 +165,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FrameAssembler rx(kResponseHeader, kLongestReplyLen);
     std::vector<FeedResult> results;
-    for (std::uint8_t b : stream.bytes)
+    std::vector<std::vector<std::uint8_t>> goodFrames;
+    for (std::uint8_t b : stream.bytes) {
         results.push_back(Feed(rx, address, b));
+        if (results.back() == FeedResult::FrameGood)
+            goodFrames.emplace_back(rx.frame(), rx.frame() + rx.frameLength());
+    }
+    CheckStream(stream, address, data[0], results, goodFrames);
     for (int entry : rx.frame())
         Check(entry >= 0 && entry <= 255);
 

@@ -6,18 +6,20 @@
 
 using namespace protocol;
 
+namespace sim {
+
 BoardLine::BoardLine(const std::vector<int>& addresses, bool withObject)
 {
     for (int address : addresses)
         m_boards.emplace_back(address, withObject);
 }
 
-BoardLine::Outcome BoardLine::Take(const CommandFrame& command)
+BoardLine::Outcome BoardLine::Take(const DecodedFrame& command)
 {
     Outcome outcome;
     const bool broadcast = command.address == BOARD_ID_BROADCAST;
-    const int needed = CommandLen(command.code);
-    if (needed >= 0 && command.len != needed) {
+    if (command.type && !command.Fits()) {
+        const int needed = command.type->Len();
         std::ostringstream note;
         note << "board " << (broadcast ? std::string("broadcast") : std::to_string(command.address))
              << ": ignored command 0x" << std::hex << int{command.code} << std::dec << " with LEN " << command.len
@@ -29,7 +31,7 @@ BoardLine::Outcome BoardLine::Take(const CommandFrame& command)
         if (command.address != board.address() && !broadcast)
             continue;
         std::string note;
-        const auto reply = board.Apply(command.code, command.payload, &note);
+        const auto reply = board.Apply(command.code, command.values, &note);
         if (command.code != CMD_READ_STATUS)
             outcome.notes.push_back(note);
         // Boards on one line never answer a broadcast, so as not to talk
@@ -49,3 +51,5 @@ std::vector<std::string> BoardLine::Advance(double seconds)
     }
     return notes;
 }
+
+}  // namespace sim

@@ -4,17 +4,19 @@
 // address. A frame whose payload does not fit its code is ignored, as a
 // board ignores a frame it cannot use.
 
+#include "protocol/PayloadField.h"
 #include "sim/BoardModel.h"
-#include "sim/CommandListener.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace sim {
+
 class BoardLine {
 public:
     struct Outcome {
-        std::vector<std::pair<int, Reply>> replies;  // address and reply, in the order to send
+        std::vector<std::pair<int, BoardReply>> replies;  // address and reply, in the order to send
         std::vector<std::string> notes;              // lines telling what happened
     };
 
@@ -22,7 +24,7 @@ public:
 
     // Carries out one command. Status requests, which a console sends five
     // times a second, leave no note.
-    Outcome Take(const CommandFrame& command);
+    Outcome Take(const protocol::DecodedFrame& command);
     // Moves every jaw on by `seconds`; returns the lines worth telling.
     std::vector<std::string> Advance(double seconds);
 
@@ -31,3 +33,5 @@ public:
 private:
     std::vector<BoardModel> m_boards;
 };
+
+}  // namespace sim

@@ -7,6 +7,8 @@
 
 using namespace protocol;
 
+namespace sim {
+
 namespace {
 
 // Opening units a second for each unit of commanded speed.
@@ -28,11 +30,11 @@ std::string BoardModel::Describe() const
     return out.str();
 }
 
-std::optional<Reply> BoardModel::Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note)
+std::optional<BoardReply> BoardModel::Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note)
 {
     std::ostringstream out;
     out << "board " << m_address << ": ";
-    std::optional<Reply> reply;
+    std::optional<BoardReply> reply;
     switch (code) {
     case CMD_RELEASE:
         m_speed = payload.at(0);
@@ -52,13 +54,13 @@ std::optional<Reply> BoardModel::Apply(std::uint8_t code, const std::vector<int>
         out << "EMERGENCY STOP";
         break;
     case CMD_SET_OPENING:
-        m_max = static_cast<std::int16_t>(payload.at(0));
-        m_min = static_cast<std::int16_t>(payload.at(1));
-        reply = Reply{RSP_OPENING_LIMITS, {m_max, m_min}};
+        m_max = payload.at(0);
+        m_min = payload.at(1);
+        reply = BoardReply{RSP_OPENING_LIMITS, {m_max, m_min}};
         out << "SET LIMITS max " << m_max << " min " << m_min;
         break;
     case CMD_READ_OPENING:
-        reply = Reply{CMD_READ_OPENING, {m_max, m_min}};
+        reply = BoardReply{CMD_READ_OPENING, {m_max, m_min}};
         out << "READ LIMITS";
         break;
     case CMD_SAVE_PARAMS:
@@ -68,7 +70,7 @@ std::optional<Reply> BoardModel::Apply(std::uint8_t code, const std::vector<int>
         out << "ZERO CALIBRATION";
         break;
     case CMD_READ_STATUS:
-        reply = Reply{CMD_READ_STATUS, {opening(), strain(), m_threshold}};
+        reply = BoardReply{CMD_READ_STATUS, {opening(), strain(), m_threshold}};
         out << "STATUS";
         break;
     default:
@@ -116,3 +118,5 @@ std::optional<std::string> BoardModel::Advance(double seconds)
     }
     return std::nullopt;
 }
+
+}  // namespace sim

@@ -5,12 +5,17 @@
 // reaches the force threshold (without it, a grab closes to the MIN limit and
 // the strain stays at zero).
 
+#include "protocol/LineConstants.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct Reply {
+namespace sim {
+
+// A reply as the board means it, before it is framed: its code and values.
+struct BoardReply {
     std::uint8_t code;
     std::vector<int> values;
 };
@@ -21,9 +26,10 @@ public:
 
     int address() const { return m_address; }
 
-    // Carries out one command; returns the reply the board sends, if any,
-    // and a line telling what happened in `note`.
-    std::optional<Reply> Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note);
+    // Carries out one command, its payload as the command table reads it;
+    // returns the reply the board sends, if any, and a line telling what
+    // happened in `note`.
+    std::optional<BoardReply> Apply(std::uint8_t code, const std::vector<int>& payload, std::string* note);
 
     // Moves the jaw on by `seconds`; returns a line when something worth
     // telling happened (the object met, the threshold reached, a limit).
@@ -41,11 +47,13 @@ private:
     int m_address;
     double m_opening = 1000;
     double m_strain = 0;
-    int m_speed = 500;
-    int m_threshold = 200;
+    int m_speed = protocol::kDefaultSpeed;
+    int m_threshold = protocol::kDefaultForce;
     int m_max = 1000;
     int m_min = 0;
     bool m_withObject;
     int m_objectAt = 300;  // the jaw meets the object at this opening
     Motion m_motion = Motion::Still;
 };
+
+}  // namespace sim

@@ -1,8 +1,10 @@
 #include "sim/CommandListener.h"
 
-#include "protocol/ResponseDecoder.h"
+#include "protocol/Commands.h"
 
 using namespace protocol;
+
+namespace sim {
 
 CommandListener::CommandListener(const std::vector<int>& boards)
 {
@@ -11,17 +13,14 @@ CommandListener::CommandListener(const std::vector<int>& boards)
     m_machines.emplace_back(BOARD_ID_BROADCAST, FrameAssembler{kCommandHeader, kLongestCommandLen});
 }
 
-std::optional<CommandFrame> CommandListener::Feed(std::uint8_t b)
+std::optional<DecodedFrame> CommandListener::Feed(std::uint8_t b)
 {
-    std::optional<CommandFrame> command;
+    std::optional<DecodedFrame> command;
     for (auto& [address, machine] : m_machines) {
-        if (machine.Feed(address, b) != FeedResult::FrameGood || command)
-            continue;
-        const FrameBuffer& buf = machine.frame();
-        CommandFrame frame{address, static_cast<std::uint8_t>(buf[4]), buf[3], {}};
-        for (std::uint32_t at = 5; at + 2 < machine.frameLength(); at += 2)
-            frame.payload.push_back(ReadUnsigned16(buf[at], buf[at + 1]));
-        command = frame;
+        if (machine.Feed(address, b) == FeedResult::FrameGood && !command)
+            command = DecodeCommand(machine.frame());
     }
     return command;
 }
+
+}  // namespace sim

@@ -4,27 +4,25 @@
 // its replies: one machine for each address listened for.
 
 #include "protocol/FrameAssembler.h"
+#include "protocol/PayloadField.h"
 
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
-struct CommandFrame {
-    int address;
-    std::uint8_t code;
-    int len;                   // the frame's LEN: code and payload bytes
-    std::vector<int> payload;  // 16-bit values as sent, 0..65535
-};
+namespace sim {
 
 class CommandListener {
 public:
     explicit CommandListener(const std::vector<int>& boards);
 
-    // Takes one byte from the line; returns the command it completes. Frames
-    // with a wrong checksum are ignored.
-    std::optional<CommandFrame> Feed(std::uint8_t b);
+    // Takes one byte from the line; returns the command it completes, read
+    // by the command table. Frames with a wrong checksum are ignored.
+    std::optional<protocol::DecodedFrame> Feed(std::uint8_t b);
 
 private:
     std::vector<std::pair<int, protocol::FrameAssembler>> m_machines;
 };
+
+}  // namespace sim

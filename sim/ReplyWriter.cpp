@@ -1,17 +1,16 @@
 #include "sim/ReplyWriter.h"
 
-#include "protocol/FrameCodec.h"
+#include "protocol/Replies.h"
 
-using namespace protocol;
+namespace sim {
 
 ReplyWriter::ReplyWriter(PtyPort& port, const SimOptions& options) : m_port(port), m_options(options)
 {
 }
 
-void ReplyWriter::Queue(int address, const Reply& reply)
+void ReplyWriter::Queue(int address, const BoardReply& reply)
 {
-    std::vector<std::uint8_t> frame =
-        EncodeFrame(kResponseHeader, static_cast<std::uint8_t>(address), reply.code, reply.values);
+    std::vector<std::uint8_t> frame = protocol::EncodeReply(static_cast<std::uint8_t>(address), reply.code, reply.values);
     ++m_replies;
     if (m_options.badChecksumEvery > 0 && m_replies % m_options.badChecksumEvery == 0)
         frame.back() = static_cast<std::uint8_t>(frame.back() + 1);
@@ -50,3 +49,5 @@ bool ReplyWriter::Pump()
     }
     return true;
 }
+
+}  // namespace sim

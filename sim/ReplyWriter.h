@@ -12,13 +12,15 @@
 #include <random>
 #include <vector>
 
+namespace sim {
+
 class ReplyWriter {
 public:
     using Clock = std::chrono::steady_clock;
 
     ReplyWriter(PtyPort& port, const SimOptions& options);
 
-    void Queue(int address, const Reply& reply);
+    void Queue(int address, const BoardReply& reply);
     // Bytes as they are, due at `due`, behind everything queued before.
     void QueueBytes(Clock::time_point due, std::vector<std::uint8_t> bytes);
     // Writes what is due; returns true when nothing is left to write.
@@ -37,3 +39,5 @@ private:
     long long m_replies = 0;
     std::mt19937 m_random{20261216};
 };
+
+}  // namespace sim

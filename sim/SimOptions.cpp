@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace sim {
+
 namespace {
 
 bool ParseInt(const char* text, int low, int high, int* value)
@@ -133,3 +135,5 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
     }
     return true;
 }
+
+}  // namespace sim

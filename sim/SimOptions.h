@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace sim {
+
 struct SimOptions {
     std::vector<int> boards{1};  // the addresses of the boards on the line
     std::string name = "SIM1";   // the name the port is published under
@@ -22,3 +24,5 @@ struct SimOptions {
 bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* error, bool* help);
 
 const char* SimUsage();
+
+}  // namespace sim

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace sim;
+
 namespace {
 
 volatile std::sig_atomic_t s_stop = 0;

@@ -4,15 +4,19 @@
 #include "ctl/GripJudge.h"
 #include "ctl/LineMonitor.h"
 #include "ctl/Record.h"
+#include "vectors/ExampleFrames.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace ctl;
 using std::chrono::milliseconds;
+
+Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 
 namespace {
 
@@ -29,6 +33,20 @@ QByteArray Written(OutputFormat format, const std::vector<Record>& records)
     QByteArray text(buffer, qsizetype(size));
     std::free(buffer);
     return text;
+}
+
+// A monitor line's name and values: "grab speed=500 force=200".
+QString Described(const Record& record)
+{
+    QStringList words;
+    for (const Field& field : record) {
+        if (std::strcmp(field.key, "name") == 0)
+            words.prepend(QString::fromStdString(std::get<std::string>(field.value)));
+        else if (const auto* value = std::get_if<long long>(&field.value);
+                 value && std::strcmp(field.key, "address") != 0 && std::strcmp(field.key, "bytes") != 0)
+            words << QStringLiteral("%1=%2").arg(QLatin1String(field.key)).arg(*value);
+    }
+    return words.join(' ');
 }
 
 }  // namespace
@@ -121,6 +139,42 @@ private slots:
             QCOMPARE(got.join(' '), kinds);
             QCOMPARE(bytes, std::size_t(stream.size()));  // every byte accounted for, once
         }
+    }
+
+    // The monitor names every command and reply by the protocol's tables and
+    // puts each value in the column of its field.
+    void frameRecordNamesEveryExample_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("frame");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("described");
+        const char* commands[] = {"status", "read_opening", "save", "zero", "release speed=500",
+                                  "grab speed=500 force=200", "grab_hold speed=500 force=200",
+                                  "set_opening max=1000 min=-800", "estop", "set_opening max=13000 min=-3000"};
+        QCOMPARE(std::size(commands), vectors::CommandExamples().size());
+        for (std::size_t i = 0; i < std::size(commands); ++i)
+            QTest::addRow("command %s", vectors::CommandExamples()[i].name)
+                << vectors::CommandExamples()[i].frame << int(FrameKind::Command) << QString::fromLatin1(commands[i]);
+        const char* replies[] = {"read_opening max=1000 min=-800", "opening_limits max=1000 min=-800",
+                                 "status opening=500 strain=2048 strain_threshold=3000",
+                                 "read_opening max=5870 min=-4586"};
+        QCOMPARE(std::size(replies), vectors::ResponseExamples().size());
+        for (std::size_t i = 0; i < std::size(replies); ++i)
+            QTest::addRow("reply %s", vectors::ResponseExamples()[i].name)
+                << vectors::ResponseExamples()[i].frame << int(FrameKind::Reply) << QString::fromLatin1(replies[i]);
+        QTest::newRow("a command the table lacks")
+            << std::vector<std::uint8_t>{0xEB, 0x90, 0x01, 0x01, 0x15, 0x17} << int(FrameKind::Command) << "unknown";
+        QTest::newRow("a grab too short for its values")
+            << std::vector<std::uint8_t>{0xEB, 0x90, 0x01, 0x03, 0x10, 0xF4, 0x01, 0x09} << int(FrameKind::Command)
+            << "grab";
+    }
+    void frameRecordNamesEveryExample()
+    {
+        QFETCH(std::vector<std::uint8_t>, frame);
+        QFETCH(int, kind);
+        QFETCH(QString, described);
+        const SeenFrame seen{FrameKind(kind), frame, std::chrono::system_clock::now()};
+        QCOMPARE(Described(FrameRecord(OutputFormat::Json, seen)), described);
     }
 
     void textJsonAndCsvLines()

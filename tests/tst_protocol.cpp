@@ -1,10 +1,13 @@
 // The protocol on its own: frames written, bytes assembled into frames,
 // frames decoded, and numbers read from field texts.
 
+#include "protocol/Commands.h"
 #include "protocol/FieldNumber.h"
 #include "protocol/FieldText.h"
 #include "protocol/FrameAssembler.h"
 #include "protocol/FrameCodec.h"
+#include "protocol/Replies.h"
+#include "protocol/ReplyStream.h"
 #include "protocol/ResponseDecoder.h"
 #include "vectors/ExampleFrames.h"
 
@@ -73,6 +76,52 @@ std::vector<std::uint8_t> StatusReply(std::uint8_t address, int opening)
     return EncodeFrame(kResponseHeader, address, CMD_READ_STATUS, {opening, 2048, 3000});
 }
 
+// A frame as the table names it: "grab 500 200".
+QString Named(const DecodedFrame& decoded)
+{
+    QStringList words{QString::fromLatin1(decoded.type ? decoded.type->name : "unknown")};
+    for (int value : decoded.values)
+        words << QString::number(value);
+    return words.join(QLatin1Char(' '));
+}
+
+// The values a reply decoded to, in frame order; none when it decoded to none.
+QList<int> ValuesOf(const DecodedResponse& values)
+{
+    if (const auto* limits = std::get_if<OpeningLimits>(&values))
+        return {limits->max, limits->min};
+    if (const auto* status = std::get_if<GripperStatus>(&values))
+        return {status->opening, status->strain, status->strainThreshold};
+    return {};
+}
+
+// What a reply stream made of the bytes: each frame's fate and, for a good
+// one, its address, code, values and bytes in one line.
+struct StreamRecord {
+    QList<int> fates;
+    QStringList replies;
+
+    void Take(std::vector<ReplyEvent> events)
+    {
+        for (const ReplyEvent& event : events) {
+            fates << int(event.fate);
+            if (event.fate != FeedResult::FrameGood)
+                continue;
+            const Reply& reply = event.reply;
+            QStringList values;
+            for (int value : ValuesOf(reply.values))
+                values << QString::number(value);
+            replies << QStringLiteral("board %1 code %2 values %3 frame %4")
+                           .arg(reply.address)
+                           .arg(reply.code, 2, 16, QLatin1Char('0'))
+                           .arg(values.join(QLatin1Char(',')),
+                                QByteArray(reinterpret_cast<const char*>(reply.frame.data()),
+                                           qsizetype(reply.frame.size()))
+                                    .toHex(' '));
+        }
+    }
+};
+
 }  // namespace
 
 class ProtocolTest : public QObject {
@@ -83,6 +132,198 @@ private slots:
     {
         for (const auto& example : vectors::CommandExamples())
             QCOMPARE(EncodeFrame(kCommandHeader, example.address, example.code, example.values), example.frame);
+    }
+
+    // The command table writes each example frame byte for byte, also in
+    // place over a buffer that held a longer frame, and reads it back to
+    // the command and values it was written from.
+    void commandTableEncodesAndDecodesEveryExample_data()
+    {
+        QTest::addColumn<int>("example");
+        QTest::addColumn<QString>("named");
+        const char* names[] = {"status", "read_opening", "save", "zero", "release 500", "grab 500 200",
+                               "grab_hold 500 200", "set_opening 1000 -800", "estop", "set_opening 13000 -3000"};
+        QCOMPARE(std::size(names), vectors::CommandExamples().size());
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            QTest::newRow(vectors::CommandExamples()[i].name) << int(i) << QString::fromLatin1(names[i]);
+    }
+    void commandTableEncodesAndDecodesEveryExample()
+    {
+        QFETCH(int, example);
+        QFETCH(QString, named);
+        const vectors::CommandExample& e = vectors::CommandExamples()[std::size_t(example)];
+        QCOMPARE(EncodeCommand(e.address, e.code, e.values), e.frame);
+
+        std::uint8_t buffer[kFrameBufferSize];
+        std::fill(std::begin(buffer), std::end(buffer), 0xA5);
+        buffer[0] = kCommandHeader.first;
+        buffer[1] = kCommandHeader.second;
+        const std::size_t count = WriteCommandBody(buffer, e.address, e.code, e.values.data(), e.values.size());
+        SealFrame(buffer, count);
+        QCOMPARE(std::vector<std::uint8_t>(buffer, buffer + count), e.frame);
+
+        const DecodedFrame decoded = DecodeCommand(e.frame.data());
+        QCOMPARE(Named(decoded), named);
+        QCOMPARE(decoded.values, e.values);
+        QCOMPARE(int{decoded.address}, int{e.address});
+        QCOMPARE(decoded.code, e.code);
+        QCOMPARE(decoded.len, int{e.frame[3]});
+        QVERIFY(decoded.Fits());
+        QCOMPARE(CommandLen(e.code), int{e.frame[3]});
+    }
+
+    // Every command in the table has its example frame, so that the table
+    // and the examples cannot drift apart; no reply code is a command.
+    void everyCommandHasAnExample()
+    {
+        for (const FrameType& type : kCommandTypes) {
+            QVERIFY2(std::any_of(vectors::CommandExamples().begin(), vectors::CommandExamples().end(),
+                                 [&](const vectors::CommandExample& e) { return e.code == type.code; }),
+                     type.name);
+        }
+        QCOMPARE(int(std::size(kCommandTypes)), 9);
+        QCOMPARE(FindCommandType(RSP_OPENING_LIMITS), nullptr);
+        QCOMPARE(CommandLen(RSP_OPENING_LIMITS), -1);
+    }
+
+    // A frame that does not fit its code is read for what it is: its LEN
+    // kept, its values only when its LEN covers them.
+    void commandTableReadsFramesThatDoNotFit_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("body");  // code and payload
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("grab one value short") << std::vector<std::uint8_t>{0x10, 0xF4, 0x01} << "grab" << false;
+        QTest::newRow("grab with a byte to spare")
+            << std::vector<std::uint8_t>{0x10, 0xF4, 0x01, 0xC8, 0x00, 0x77} << "grab 500 200" << false;
+        QTest::newRow("status with a payload") << std::vector<std::uint8_t>{0x14, 0x01, 0x02} << "status" << false;
+        QTest::newRow("a reply's code") << std::vector<std::uint8_t>{0x15, 0xE8, 0x03, 0xE0, 0xFC} << "unknown"
+                                        << false;
+        QTest::newRow("MAX and MIN read signed")
+            << std::vector<std::uint8_t>{0x12, 0xFF, 0xFF, 0x00, 0x80} << "set_opening -1 -32768" << true;
+        QTest::newRow("speed and force read unsigned")
+            << std::vector<std::uint8_t>{0x18, 0xFF, 0xFF, 0x00, 0x80} << "grab_hold 65535 32768" << true;
+    }
+    void commandTableReadsFramesThatDoNotFit()
+    {
+        QFETCH(std::vector<std::uint8_t>, body);
+        QFETCH(QString, named);
+        QFETCH(bool, fits);
+        std::vector<std::uint8_t> frame{0xEB, 0x90, 0x07, std::uint8_t(body.size())};
+        frame.insert(frame.end(), body.begin(), body.end());
+        frame.push_back(0);
+        SealFrame(frame.data(), frame.size());
+        const DecodedFrame decoded = DecodeCommand(frame.data());
+        QCOMPARE(Named(decoded), named);
+        QCOMPARE(decoded.len, int(body.size()));
+        QCOMPARE(int{decoded.address}, 7);
+        QCOMPARE(decoded.Fits(), fits);
+    }
+
+    // The reply table reads each example reply and writes it back byte for
+    // byte.
+    void replyTableEncodesAndDecodesEveryExample_data()
+    {
+        QTest::addColumn<int>("example");
+        QTest::addColumn<QString>("named");
+        const char* names[] = {"read_opening 1000 -800", "opening_limits 1000 -800", "status 500 2048 3000",
+                               "read_opening 5870 -4586"};
+        QCOMPARE(std::size(names), vectors::ResponseExamples().size());
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            QTest::newRow(vectors::ResponseExamples()[i].name) << int(i) << QString::fromLatin1(names[i]);
+    }
+    void replyTableEncodesAndDecodesEveryExample()
+    {
+        QFETCH(int, example);
+        QFETCH(QString, named);
+        const std::vector<std::uint8_t>& frame = vectors::ResponseExamples()[std::size_t(example)].frame;
+        const DecodedFrame decoded = DecodeReply(frame.data());
+        QCOMPARE(Named(decoded), named);
+        QVERIFY(decoded.Fits());
+        QCOMPARE(EncodeReply(decoded.address, decoded.code, decoded.values), frame);
+
+        FrameBuffer buffer{};
+        std::copy(frame.begin(), frame.end(), buffer);
+        QCOMPARE(ValuesOf(DecodeResponse(buffer)), QList<int>(decoded.values.begin(), decoded.values.end()));
+    }
+
+    // Bytes in, replies out, however the bytes are cut: noise, another
+    // board's reply, a wrong checksum and a header announcing too long a
+    // frame each cost nothing but themselves.
+    void replyStreamTakesRepliesHoweverTheBytesAreCut()
+    {
+        const auto good = StatusReply(1, 500);
+        auto wrongSum = good;
+        wrongSum.back() ^= 0x01;
+        const auto& limits = vectors::ResponseExamples()[1].frame;
+        const std::vector<std::uint8_t> stream = Join({{0x00, 0x16, 0xEB, 0x90}, good, StatusReply(2, 600), {0x55},
+                                                       wrongSum, limits, {0xEE, 0x16, 0x01, 0x30}, StatusReply(1, -7)});
+        const QList<int> fates{int(FeedResult::FrameGood), int(FeedResult::OtherAddress), int(FeedResult::FrameBad),
+                               int(FeedResult::FrameGood), int(FeedResult::Overlong), int(FeedResult::FrameGood)};
+        const QStringList replies{
+            QStringLiteral("board 1 code 14 values 500,2048,3000 frame ee 16 01 07 14 f4 01 00 08 b8 0b dc"),
+            QStringLiteral("board 1 code 15 values 1000,-800 frame ee 16 01 05 15 e8 03 e0 fc e2"),
+            QStringLiteral("board 1 code 14 values -7,2048,3000 frame ee 16 01 07 14 f9 ff 00 08 b8 0b df"),
+        };
+        for (std::size_t cut = 1; cut <= stream.size(); ++cut) {
+            ReplyStream rx;
+            rx.SetAddress(1);
+            StreamRecord seen;
+            for (std::size_t at = 0; at < stream.size(); at += cut)
+                seen.Take(rx.Feed(stream.data() + at, std::min(cut, stream.size() - at)));
+            QCOMPARE(seen.fates, fates);
+            QCOMPARE(seen.replies, replies);
+        }
+    }
+
+    // A stream takes no reply before it has an address (no command sent),
+    // then only that board's, or every board's in the monitor's mode; a
+    // reset forgets a frame cut short.
+    void replyStreamFollowsTheAddressInUse()
+    {
+        ReplyStream rx;
+        StreamRecord before;
+        before.Take(rx.Feed(StatusReply(1, 10).data(), StatusReply(1, 10).size()));
+        QCOMPARE(before.fates, QList<int>{int(FeedResult::NotListening)});
+
+        const auto two = Join({StatusReply(1, 20), StatusReply(2, 30)});
+        rx.SetAddress(2);
+        StreamRecord second;
+        second.Take(rx.Feed(two.data(), two.size()));
+        QCOMPARE(second.fates, (QList<int>{int(FeedResult::OtherAddress), int(FeedResult::FrameGood)}));
+        QVERIFY(second.replies[0].startsWith(QLatin1String("board 2 code 14 values 30,")));
+
+        rx.SetAddress(kAnyAddress);
+        StreamRecord any;
+        any.Take(rx.Feed(two.data(), two.size()));
+        QCOMPARE(any.replies.size(), 2);
+        QVERIFY(any.replies[0].startsWith(QLatin1String("board 1 code 14 values 20,")));
+
+        const auto cut = StatusReply(2, 40);
+        rx.Feed(cut.data(), 6);
+        rx.Reset();
+        StreamRecord after;
+        after.Take(rx.Feed(two.data(), two.size()));
+        QCOMPARE(after.replies.size(), 2);
+    }
+
+    // The longest reply taken is the stream's to choose: a raw send takes
+    // replies of any length.
+    void replyStreamRefusesRepliesLongerThanItsLongest()
+    {
+        const auto longReply = EncodeFrame(kResponseHeader, 1, 0x20, {1, 2, 3, 4});
+        ReplyStream usual;
+        usual.SetAddress(1);
+        StreamRecord refused;
+        refused.Take(usual.Feed(longReply.data(), longReply.size()));
+        QCOMPARE(refused.fates, QList<int>{int(FeedResult::Overlong)});
+
+        ReplyStream raw(kMaxFrameLen);
+        raw.SetAddress(1);
+        StreamRecord taken;
+        taken.Take(raw.Feed(longReply.data(), longReply.size()));
+        QCOMPARE(taken.fates, QList<int>{int(FeedResult::FrameGood)});
+        QVERIFY(taken.replies[0].startsWith(QLatin1String("board 1 code 20 values  frame")));
     }
 
     void valuesTravelLowByteFirstAsTwosComplement_data()

@@ -6,6 +6,7 @@
 #include "sim/CaptureFile.h"
 #include "sim/CaptureTiming.h"
 #include "sim/CommandListener.h"
+#include "protocol/Commands.h"
 #include "protocol/FrameCodec.h"
 #include "protocol/ResponseDecoder.h"
 #include "sim/SimOptions.h"
@@ -16,26 +17,18 @@
 #include <sstream>
 
 using namespace protocol;
+using namespace sim;
 
 namespace {
 
-std::optional<CommandFrame> Listen(CommandListener& listener, const std::vector<std::uint8_t>& bytes)
+std::optional<DecodedFrame> Listen(CommandListener& listener, const std::vector<std::uint8_t>& bytes)
 {
-    std::optional<CommandFrame> last;
+    std::optional<DecodedFrame> last;
     for (std::uint8_t b : bytes) {
         if (auto command = listener.Feed(b))
             last = command;
     }
     return last;
-}
-
-// The payload as the board reads it back: 16-bit values as sent.
-std::vector<int> AsSent(const std::vector<int>& values)
-{
-    std::vector<int> out;
-    for (int v : values)
-        out.push_back(v & 0xFFFF);
-    return out;
 }
 
 // A command frame with any LEN: the code, then `len - 1` payload bytes, then
@@ -102,9 +95,10 @@ private slots:
             CommandListener listener({1});
             const auto command = Listen(listener, example.frame);
             QVERIFY2(command, example.name);
-            QCOMPARE(command->address, int{example.address});
+            QCOMPARE(int{command->address}, int{example.address});
             QCOMPARE(command->code, example.code);
-            QCOMPARE(command->payload, AsSent(example.values));
+            QCOMPARE(command->values, example.values);
+            QVERIFY(command->Fits());
         }
     }
 
@@ -117,7 +111,7 @@ private slots:
         QVERIFY(!Listen(listener, frame));
         frame[2] = 3;
         SealFrame(frame.data(), frame.size());
-        QCOMPARE(Listen(listener, frame)->address, 3);
+        QCOMPARE(int{Listen(listener, frame)->address}, 3);
         frame.back() ^= 0x01;
         QVERIFY(!Listen(listener, frame));
         // Garbage before a frame does not hide it.
@@ -358,7 +352,7 @@ private slots:
     {
         BoardModel board(1);
         std::string note;
-        const auto limits = board.Apply(CMD_SET_OPENING, AsSent({900, -100}), &note);
+        const auto limits = board.Apply(CMD_SET_OPENING, {900, -100}, &note);
         QVERIFY(limits);
         QCOMPARE(limits->code, RSP_OPENING_LIMITS);
         const auto frame = EncodeFrame(kResponseHeader, 1, limits->code, limits->values);
@@ -421,7 +415,7 @@ private slots:
     {
         BoardModel board(1);
         std::string note;
-        board.Apply(CMD_SET_OPENING, AsSent({800, 500}), &note);
+        board.Apply(CMD_SET_OPENING, {800, 500}, &note);
         board.Apply(CMD_GRAB, {1000, 100}, &note);
         Run(board, 2.0);
         // The object at 300 lies below MIN: the jaw stops at MIN, nothing held.

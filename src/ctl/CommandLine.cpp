@@ -83,7 +83,6 @@ bool NeedsReply(const CtlRequest& request)
 
 void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlRequest* request)
 {
-    constexpr protocol::ValueRange kBoardRange{1, protocol::BOARD_ID_BROADCAST};
     constexpr protocol::ValueRange kMillisecondsRange{0, 24 * 3600 * 1000};
     constexpr protocol::ValueRange kCountRange{1, 2147483647};
 
@@ -107,7 +106,7 @@ void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlR
             throw Usage(QStringLiteral("--min %1 must be below --max %2").arg(request->min).arg(request->max));
     }
 
-    ReadNumberIfSet(parser, "board", kBoardRange, &request->board);
+    ReadNumberIfSet(parser, "board", protocol::kBoardIdRange, &request->board);
     if (request->command == Command::Grab && request->wait) {
         request->timeoutMs = kDefaultWaitTimeoutMs;
         request->intervalMs = kDefaultWaitIntervalMs;

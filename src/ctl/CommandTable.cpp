@@ -1,8 +1,22 @@
 #include "ctl/CommandTable.h"
 
+#include "protocol/CommandLimits.h"
+#include "protocol/LineConstants.h"
+#include "protocol/Protocol.h"
+
 #include <algorithm>
 
 namespace ctl {
+
+namespace {
+
+// "1..1000", as the help writes a range.
+QString Span(protocol::ValueRange range)
+{
+    return QStringLiteral("%1..%2").arg(range.low).arg(range.high);
+}
+
+}  // namespace
 
 const std::vector<CommandSpec>& CommandSpecs()
 {
@@ -51,24 +65,37 @@ const std::vector<OptionSpec>& OptionSpecs()
          "exactly one port is listed",
          line},
         {"board", "N",
-         "board address 1..255 (default 1); 255 broadcasts: nothing waits for a reply, so status, "
-         "read-opening and grab --wait are refused",
+         QStringLiteral("board address %1 (default %2); %3 broadcasts: nothing waits for a reply, so status, "
+                        "read-opening and grab --wait are refused")
+             .arg(Span(protocol::kBoardIdRange))
+             .arg(protocol::BOARD_ID_DEFAULT)
+             .arg(protocol::BOARD_ID_BROADCAST),
          addressed},
         {"timeout", "MS",
-         "how long to wait for a reply (default 500); for grab --wait, how long the grip may take (default 10000)",
+         QStringLiteral("how long to wait for a reply (default %1); for grab --wait, how long the grip may take "
+                        "(default %2)")
+             .arg(kDefaultTimeoutMs)
+             .arg(kDefaultWaitTimeoutMs),
          line},
         {"format", "FORMAT", "text (default), json (one object per line) or csv (a header line, then one row per line)",
          everyCommand},
-        {"speed", "N", "speed 1..1000 (default 500)", {C::Release, C::Grab}},
-        {"force", "N", "force threshold 0..1000 (default 200)", {C::Grab}},
+        {"speed", "N",
+         QStringLiteral("speed %1 (default %2)").arg(Span(protocol::kSpeedRange)).arg(protocol::kDefaultSpeed),
+         {C::Release, C::Grab}},
+        {"force", "N",
+         QStringLiteral("force threshold %1 (default %2)").arg(Span(protocol::kForceRange)).arg(protocol::kDefaultForce),
+         {C::Grab}},
         {"hold", nullptr, "the continuous grab", {C::Grab}},
         {"wait", nullptr, "poll the status until the grip holds or the jaw stops", {C::Grab}},
-        {"max", "N", "opening MAX, -3000..13000", {C::SetOpening}},
-        {"min", "N", "opening MIN, -3000..13000 and below MAX", {C::SetOpening}},
+        {"max", "N", QStringLiteral("opening MAX, %1").arg(Span(protocol::kOpeningRange)), {C::SetOpening}},
+        {"min", "N", QStringLiteral("opening MIN, %1 and below MAX").arg(Span(protocol::kOpeningRange)),
+         {C::SetOpening}},
         {"watch", nullptr, "repeat the status request", {C::Status}},
         {"interval", "MS",
-         "milliseconds from one status request to the next (--watch: default 200, 0 asks again as soon as a "
-         "reply is in; grab --wait: default 50)",
+         QStringLiteral("milliseconds from one status request to the next (--watch: default %1, 0 asks again as "
+                        "soon as a reply is in; grab --wait: default %2)")
+             .arg(kDefaultWatchIntervalMs)
+             .arg(kDefaultWaitIntervalMs),
          {C::Status, C::Grab}},
         {"count", "N", "stop after N replies (status --watch) or N frames (monitor)", {C::Status, C::Monitor}},
     };

@@ -18,7 +18,7 @@ struct CommandSpec {
 struct OptionSpec {
     const char* name;       // without the leading dashes
     const char* valueName;  // nullptr for a switch
-    const char* help;
+    QString help;
     std::vector<Command> commands;  // the commands it applies to
 };
 

@@ -23,8 +23,12 @@ int RunOnLine(const CtlRequest& request, RecordWriter& out)
     // An emergency stop goes out before anything else touches the line.
     if (request.command != Command::EStop)
         line.DiscardInput();
-    // Raw sends are for firmware work, whose replies may be of any length.
-    ReplyReader replies(line, request.command == Command::Send ? protocol::kMaxFrameLen : protocol::kLongestReplyLen);
+    // Raw sends are for firmware work, whose replies may be of any length
+    // and any board's (a firmware that answers with the wrong address is
+    // worth seeing).
+    const bool raw = request.command == Command::Send;
+    ReplyReader replies(line, raw ? protocol::kAnyAddress : request.board,
+                        raw ? protocol::kMaxFrameLen : protocol::kLongestReplyLen);
     Session session{request, line, replies, out};
     switch (request.command) {
     case Command::Status:

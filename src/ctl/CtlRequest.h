@@ -2,6 +2,9 @@
 // One run of varnexctl as its command line asked for it, checked and ready
 // to carry out.
 
+#include "protocol/LineConstants.h"
+#include "protocol/Protocol.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,18 +18,18 @@ enum class OutputFormat { Text, Json, Csv };
 
 inline constexpr int kDefaultTimeoutMs = 500;
 inline constexpr int kDefaultWaitTimeoutMs = 10000;  // grab --wait: how long a grip may take
-inline constexpr int kDefaultWatchIntervalMs = 200;
+inline constexpr int kDefaultWatchIntervalMs = protocol::kPollPeriodMs;  // as the console polls
 inline constexpr int kDefaultWaitIntervalMs = 50;  // grab --wait: status polls this often
 
 struct CtlRequest {
     Command command = Command::Status;
     QString port;  // as typed; empty: the only listed port
-    int board = 1;
+    int board = protocol::BOARD_ID_DEFAULT;
     int timeoutMs = kDefaultTimeoutMs;
     OutputFormat format = OutputFormat::Text;
 
-    int speed = 500;
-    int force = 200;
+    int speed = protocol::kDefaultSpeed;
+    int force = protocol::kDefaultForce;
     bool hold = false;  // grab: the continuous grab
     bool wait = false;  // grab: poll until held or stopped
     int max = 0;

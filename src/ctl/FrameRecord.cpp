@@ -1,11 +1,11 @@
 #include "ctl/FrameRecord.h"
 
-#include "protocol/FrameAssembler.h"
-#include "protocol/Protocol.h"
-#include "protocol/ResponseDecoder.h"
+#include "protocol/Commands.h"
+#include "protocol/Replies.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace protocol;
 
@@ -30,97 +30,21 @@ const char* KindName(FrameKind kind)
     return "overlong";
 }
 
-const char* CommandName(std::uint8_t code)
+FieldValue& Column(Record& record, const char* key)
 {
-    switch (code) {
-    case CMD_SAVE_PARAMS:
-        return "save";
-    case CMD_GRAB:
-        return "grab";
-    case CMD_RELEASE:
-        return "release";
-    case CMD_SET_OPENING:
-        return "set_opening";
-    case CMD_READ_OPENING:
-        return "read_opening";
-    case CMD_READ_STATUS:
-        return "status";
-    case CMD_ESTOP:
-        return "estop";
-    case CMD_GRAB_HOLD:
-        return "grab_hold";
-    case CMD_ZERO_CAL:
-        return "zero";
-    default:
-        return "unknown";
-    }
+    return std::find_if(record.begin(), record.end(),
+                        [key](const Field& field) { return std::strcmp(field.key, key) == 0; })
+        ->value;
 }
 
-const char* ReplyName(std::uint8_t code)
+// The frame's name and values by the command or reply table: each field of
+// the frame's type in the column of the field's name, when its LEN covers
+// them all; "unknown" for a code the table lacks.
+void Describe(const DecodedFrame& decoded, Record& record)
 {
-    switch (code) {
-    case CMD_READ_OPENING:
-        return "read_opening";
-    case RSP_OPENING_LIMITS:
-        return "opening_limits";
-    case CMD_READ_STATUS:
-        return "status";
-    default:
-        return "unknown";
-    }
-}
-
-struct Values {
-    FieldValue opening, strain, strainThreshold, max, min, speed, force;
-};
-
-// The 16-bit value at frame offset `at`, if the frame's LEN covers it.
-bool Covers(const std::vector<std::uint8_t>& f, std::size_t at)
-{
-    return at + 1 < f.size() && at + 1 <= std::size_t{f[3]} + 3;
-}
-
-long long Signed(const std::vector<std::uint8_t>& f, std::size_t at)
-{
-    return ReadSigned16(f[at], f[at + 1]);
-}
-
-long long Unsigned(const std::vector<std::uint8_t>& f, std::size_t at)
-{
-    return ReadUnsigned16(f[at], f[at + 1]);
-}
-
-Values ReplyValues(const std::vector<std::uint8_t>& f)
-{
-    FrameBuffer buffer{};
-    std::copy(f.begin(), f.end(), buffer);
-    Values v;
-    const DecodedResponse decoded = DecodeResponse(buffer);
-    if (const auto* limits = std::get_if<OpeningLimits>(&decoded)) {
-        v.max = static_cast<long long>(limits->max);
-        v.min = static_cast<long long>(limits->min);
-    } else if (const auto* status = std::get_if<GripperStatus>(&decoded)) {
-        v.opening = static_cast<long long>(status->opening);
-        v.strain = static_cast<long long>(status->strain);
-        v.strainThreshold = static_cast<long long>(status->strainThreshold);
-    }
-    return v;
-}
-
-Values CommandValues(const std::vector<std::uint8_t>& f)
-{
-    Values v;
-    const std::uint8_t code = f[4];
-    if ((code == CMD_GRAB || code == CMD_GRAB_HOLD) && Covers(f, 7)) {
-        v.speed = Unsigned(f, 5);
-        v.force = Unsigned(f, 7);
-    } else if (code == CMD_RELEASE && Covers(f, 5)) {
-        v.speed = Unsigned(f, 5);
-    } else if (code == CMD_SET_OPENING && Covers(f, 7)) {
-        v.max = Signed(f, 5);
-        v.min = Signed(f, 7);
-    }
-    return v;
+    Column(record, "name") = std::string(decoded.type ? decoded.type->name : "unknown");
+    for (std::size_t i = 0; i < decoded.values.size(); ++i)
+        Column(record, decoded.type->fields[i].name) = static_cast<long long>(decoded.values[i]);
 }
 
 }  // namespace
@@ -142,41 +66,36 @@ Record FrameRecord(OutputFormat format, const SeenFrame& frame)
     const auto& f = frame.bytes;
     const bool framed =
         frame.kind != FrameKind::Noise && frame.kind != FrameKind::Overlong && f.size() >= kFrameOverhead;
-    FieldValue address, code, name, bytes;
-    Values values;
-    if (frame.kind == FrameKind::Overlong && f.size() > 2)
-        address = static_cast<long long>(f[2]);
-    if (framed) {
-        address = static_cast<long long>(f[2]);
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "0x%02X", f[4]);
-        code = std::string(hex);
-        if (frame.kind == FrameKind::Reply) {
-            name = std::string(ReplyName(f[4]));
-            values = ReplyValues(f);
-        } else if (frame.kind == FrameKind::Command) {
-            name = std::string(CommandName(f[4]));
-            values = CommandValues(f);
-        }
-    } else if (frame.kind == FrameKind::Noise) {
-        bytes = static_cast<long long>(f.size());
-    }
-    return {
+    Record record = {
         {"time", FormatTime(format, frame.when), false},
         {"kind", std::string(KindName(frame.kind)), false},
-        {"address", address},
-        {"code", code},
-        {"name", name, false},
-        {"opening", values.opening},
-        {"strain", values.strain},
-        {"strain_threshold", values.strainThreshold},
-        {"max", values.max},
-        {"min", values.min},
-        {"speed", values.speed},
-        {"force", values.force},
-        {"bytes", bytes},
+        {"address", {}},
+        {"code", {}},
+        {"name", {}, false},
+        {"opening", {}},
+        {"strain", {}},
+        {"strain_threshold", {}},
+        {"max", {}},
+        {"min", {}},
+        {"speed", {}},
+        {"force", {}},
+        {"bytes", {}},
         {"frame", HexBytes(f)},
     };
+    if ((frame.kind == FrameKind::Overlong && f.size() > 2) || framed)
+        Column(record, "address") = static_cast<long long>(f[2]);
+    if (framed) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", f[4]);
+        Column(record, "code") = std::string(hex);
+        if (frame.kind == FrameKind::Reply)
+            Describe(DecodeReply(f.data()), record);
+        else if (frame.kind == FrameKind::Command)
+            Describe(DecodeCommand(f.data()), record);
+    } else if (frame.kind == FrameKind::Noise) {
+        Column(record, "bytes") = static_cast<long long>(f.size());
+    }
+    return record;
 }
 
 }  // namespace ctl

@@ -63,7 +63,7 @@ QString HelpText()
         QString term = QStringLiteral("--") + QLatin1String(option.name);
         if (option.valueName)
             term += QLatin1Char(' ') + QLatin1String(option.valueName);
-        help += Entry(term, QLatin1String(option.help));
+        help += Entry(term, option.help);
     }
     help += Entry(QStringLiteral("-h, --help"), QStringLiteral("show this help and exit"));
     help += Entry(QStringLiteral("--version"), QStringLiteral("show the version and exit"));

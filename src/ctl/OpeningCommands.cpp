@@ -18,8 +18,7 @@ Record LimitsRecord(const protocol::OpeningLimits& limits)
 protocol::OpeningLimits ReadLimits(Session& session)
 {
     session.SendCommand(protocol::CMD_READ_OPENING, {});
-    const auto reply = session.replies.NextOf(session.request.board,
-                                              {protocol::CMD_READ_OPENING, protocol::RSP_OPENING_LIMITS},
+    const auto reply = session.replies.NextOf({protocol::CMD_READ_OPENING, protocol::RSP_OPENING_LIMITS},
                                               session.ReplyDeadline());
     if (!reply)
         throw Failure(kExitNoReply, QStringLiteral("board %1 gave no opening limits within %2 ms")
@@ -41,7 +40,7 @@ int RunSetOpening(Session& session)
     if (request.board == protocol::BOARD_ID_BROADCAST)
         return kExitDone;  // no board answers a broadcast
 
-    const auto reply = session.replies.NextOf(request.board, {protocol::RSP_OPENING_LIMITS, protocol::CMD_READ_OPENING},
+    const auto reply = session.replies.NextOf({protocol::RSP_OPENING_LIMITS, protocol::CMD_READ_OPENING},
                                               session.ReplyDeadline());
     if (!reply)
         throw Failure(kExitNoReply, QStringLiteral("board %1 did not confirm the limits within %2 ms")

@@ -30,10 +30,9 @@ int RunSend(Session& session)
 
     if (body[0] == protocol::BOARD_ID_BROADCAST)
         return kExitDone;  // no board answers a broadcast
-    // Any board's reply is shown: a firmware that answers with the wrong address is worth seeing.
     const auto deadline = session.ReplyDeadline();
     int replies = 0;
-    while (const auto reply = session.replies.Next(protocol::kAnyAddress, deadline)) {
+    while (const auto reply = session.replies.Next(deadline)) {
         session.out.Write(FrameRecord(request.format, {FrameKind::Reply, reply->frame, reply->arrivedWall}));
         ++replies;
     }

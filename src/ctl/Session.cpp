@@ -1,12 +1,12 @@
 #include "ctl/Session.h"
 
-#include "protocol/FrameCodec.h"
+#include "protocol/Commands.h"
 
 namespace ctl {
 
 void Session::SendCommand(std::uint8_t code, const std::vector<int>& values)
 {
-    line.Send(protocol::EncodeFrame(protocol::kCommandHeader, static_cast<std::uint8_t>(request.board), code, values));
+    line.Send(protocol::EncodeCommand(static_cast<std::uint8_t>(request.board), code, values));
 }
 
 SteadyClock::time_point Session::ReplyDeadline() const

@@ -16,7 +16,7 @@ namespace ctl {
 Reply RequestStatus(Session& session)
 {
     session.SendCommand(protocol::CMD_READ_STATUS, {});
-    auto reply = session.replies.NextOf(session.request.board, {protocol::CMD_READ_STATUS}, session.ReplyDeadline());
+    auto reply = session.replies.NextOf({protocol::CMD_READ_STATUS}, session.ReplyDeadline());
     if (!reply)
         throw Failure(kExitNoReply, QStringLiteral("board %1 gave no status reply within %2 ms")
                                         .arg(session.request.board)

@@ -14,7 +14,7 @@ FrameAssembler::FrameAssembler(FrameHeader header, int longestLen)
 
 void FrameAssembler::Reset()
 {
-    s_rxState = 0;
+    s_rxState = RxState::Searching;
     s_rxIndex = 0;
     std::fill(std::begin(m_rxBuf), std::end(m_rxBuf), 0);
     m_rxLen = 0;
@@ -30,29 +30,29 @@ bool FrameAssembler::ChecksumMatches(std::uint8_t checksum)
 FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
 {
     switch (s_rxState) {
-    case 1:
+    case RxState::FirstHeaderByte:
         if (b == m_header.second)
-            s_rxState = 2;
+            s_rxState = RxState::Header;
         else if (b != m_header.first)
-            s_rxState = 0;
+            s_rxState = RxState::Searching;
         return FeedResult::Pending;
-    case 2:
+    case RxState::Header:
         if (address == kAnyAddress) {
             m_rxBuf[2] = b;
-            s_rxState = 3;
+            s_rxState = RxState::Address;
             return FeedResult::Pending;
         }
         if (b == address) {
-            s_rxState = 3;
+            s_rxState = RxState::Address;
             return FeedResult::Pending;
         }
-        s_rxState = (b == m_header.first) ? 1 : 0;
+        s_rxState = StartOver(b);
         return (address >= 0 && address <= 0xFF) ? FeedResult::OtherAddress : FeedResult::NotListening;
-    case 3:
+    case RxState::Address:
         if (b > m_longestLen) {
             // Like a refused address, a refused LEN byte may itself begin
             // the next frame.
-            s_rxState = (b == m_header.first) ? 1 : 0;
+            s_rxState = StartOver(b);
             return FeedResult::Overlong;
         }
         m_rxBuf[0] = m_header.first;
@@ -62,20 +62,21 @@ FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
         m_rxBuf[3] = b;
         s_rxIndex = 4;
         m_rxLen = std::uint32_t{b} + kFrameOverhead;
-        s_rxState = 4;
+        s_rxState = RxState::Body;
         return FeedResult::Pending;
-    case 4:
+    case RxState::Body:
         m_rxBuf[s_rxIndex] = b;
         if (static_cast<std::uint32_t>(s_rxIndex) + 1 != m_rxLen) {
             ++s_rxIndex;
             return FeedResult::Pending;
         }
-        s_rxState = 0;
+        s_rxState = RxState::Searching;
         return ChecksumMatches(b) ? FeedResult::FrameGood : FeedResult::FrameBad;
-    default:
-        s_rxState = (b == m_header.first) ? 1 : 0;
-        return FeedResult::Pending;
+    case RxState::Searching:
+        break;
     }
+    s_rxState = StartOver(b);
+    return FeedResult::Pending;
 }
 
 }  // namespace protocol

@@ -1,10 +1,6 @@
 #pragma once
 // The byte machine that finds, collects and verifies frames on the line,
 // together with everything it keeps between bytes.
-//
-// States: 0 searching for the first header byte, 1 first header byte seen,
-// 2 whole header seen (next byte is the address), 3 address accepted (next
-// byte is LEN), 4 collecting code, data and checksum.
 
 #include "protocol/Protocol.h"
 
@@ -50,15 +46,30 @@ public:
     const FrameBuffer& frame() const { return m_rxBuf; }
     std::uint32_t frameLength() const { return m_rxLen; }
     // True between frames, while looking for a header.
-    bool searching() const { return s_rxState == 0; }
+    bool searching() const { return s_rxState == RxState::Searching; }
 
 private:
+    // The machine's five states, 0 to 4 in this order.
+    enum class RxState {
+        Searching,        // for the first header byte
+        FirstHeaderByte,  // seen
+        Header,           // whole header seen; the next byte is the address
+        Address,          // accepted; the next byte is LEN
+        Body,             // collecting code, data and checksum
+    };
+
     bool ChecksumMatches(std::uint8_t checksum);
+    // After a byte that ends or refuses a frame: that byte may itself begin
+    // the next one.
+    RxState StartOver(std::uint8_t b) const
+    {
+        return b == m_header.first ? RxState::FirstHeaderByte : RxState::Searching;
+    }
 
     FrameHeader m_header;
     int m_longestLen;
 
-    int s_rxState = 0;
+    RxState s_rxState = RxState::Searching;
     int s_rxIndex = 0;      // entry that receives the next body byte
     FrameBuffer m_rxBuf{};  // the frame, one byte per entry
     std::uint32_t m_rxLen = 0;  // total length of the frame being collected

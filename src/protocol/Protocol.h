@@ -22,7 +22,8 @@ inline constexpr std::size_t kFrameOverhead = 5;  // two header bytes, address, 
 inline constexpr int kMaxFrameLen = static_cast<int>(kFrameBufferSize - kFrameOverhead);
 
 // LEN counts the code and the data. The longest reply the console decodes
-// (the status: three values) and the longest command (two values).
+// (the status: three values) and the longest command (two values); the
+// reply and command tables (Replies.h, Commands.h) check them.
 inline constexpr int kLongestReplyLen = 7;
 inline constexpr int kLongestCommandLen = 5;
 
@@ -37,28 +38,6 @@ inline constexpr std::uint8_t CMD_GRAB_HOLD = 0x18;
 inline constexpr std::uint8_t CMD_ZERO_CAL = 0x40;
 
 inline constexpr std::uint8_t RSP_OPENING_LIMITS = 0x15;
-
-// The LEN of a command frame: its code and two bytes for each value it
-// carries. -1 for a byte that is no command code.
-constexpr int CommandLen(std::uint8_t code)
-{
-    switch (code) {
-    case CMD_GRAB:
-    case CMD_GRAB_HOLD:
-    case CMD_SET_OPENING:
-        return 5;
-    case CMD_RELEASE:
-        return 3;
-    case CMD_SAVE_PARAMS:
-    case CMD_READ_OPENING:
-    case CMD_READ_STATUS:
-    case CMD_ESTOP:
-    case CMD_ZERO_CAL:
-        return 1;
-    default:
-        return -1;
-    }
-}
 
 inline constexpr int BOARD_ID_DEFAULT = 1;
 inline constexpr int BOARD_ID_BROADCAST = 255;

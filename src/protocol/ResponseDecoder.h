@@ -2,6 +2,7 @@
 // Turning a verified response frame into the values the console shows.
 
 #include "protocol/FrameAssembler.h"
+#include "protocol/PayloadField.h"
 
 #include <cstdint>
 #include <variant>
@@ -21,12 +22,10 @@ struct GripperStatus {
 
 using DecodedResponse = std::variant<std::monostate, OpeningLimits, GripperStatus>;
 
-int ReadSigned16(int low, int high);
-int ReadUnsigned16(int low, int high);
-
-// Reads the response code at entry 4 and the values after it. A frame whose
-// LEN (entry 3) is too short for its code's values, like an unknown code,
-// decodes to std::monostate: entries past its end are never read as values.
+// Reads the response code at entry 4 and the values after it, by the reply
+// table. A frame whose LEN (entry 3) is too short for its code's values,
+// like an unknown code, decodes to std::monostate: entries past its end are
+// never read as values.
 DecodedResponse DecodeResponse(const FrameBuffer& frame);
 
 }  // namespace protocol
