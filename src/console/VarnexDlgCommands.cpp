@@ -6,6 +6,8 @@
 #include "console/ControlIds.h"
 #include "protocol/FieldNumber.h"
 #include "protocol/FieldText.h"
+#include "protocol/Commands.h"
+#include "protocol/CommandLimits.h"
 #include "protocol/FrameCodec.h"
 
 #include <QByteArray>
@@ -36,7 +38,7 @@ int ReadNumber(const QString& text)
 std::uint8_t CMainDlg::GetBoardId()
 {
     const int value = ReadNumber(GetDlgItemText(IDC_BOARD_ID));
-    if (value < 1 || value > BOARD_ID_BROADCAST) {
+    if (!kBoardIdRange.Contains(value)) {
         // Corrected before the warning shows, so that a polling tick that
         // comes while it is open finds a valid address and warns no more.
         SetDlgItemText(IDC_BOARD_ID, QString::number(BOARD_ID_DEFAULT));
@@ -64,7 +66,7 @@ void CMainDlg::SendCommand(std::uint8_t code, std::initializer_list<int> payload
     m_txBuf[1] = kCommandHeader.second;
     const std::uint8_t boardId = GetBoardId();
     m_link.SetBoardId(boardId);
-    WriteFrameBody(m_txBuf, boardId, code, payload);
+    WriteCommandBody(m_txBuf, boardId, code, payload);
     SendFrame(std::uint32_t{m_txBuf[3]} + kFrameOverhead);
 }
 

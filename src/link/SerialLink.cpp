@@ -72,7 +72,7 @@ void SerialLink::ApplyOpeningSettings()
     m_comm.SetRThreshold(1);
     m_comm.SetInputLen(0);
     m_comm.GetInput();
-    m_rxAssembler.Reset();
+    m_replies.Reset();
 }
 
 void SerialLink::Send(const QByteArray& frame)
@@ -99,13 +99,13 @@ void SerialLink::OnCommEvent()
     const QByteArrayView bytes(input);
     qsizetype taken = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const protocol::FeedResult result = m_rxAssembler.Feed(m_boardId, static_cast<std::uint8_t>(bytes[i]));
-        if (result == protocol::FeedResult::Pending)
+        const auto event = m_replies.Feed(static_cast<std::uint8_t>(bytes[i]));
+        if (!event)
             continue;
         if (i > taken)
             emit BytesTaken(bytes.sliced(taken, i - taken));
         taken = i;
-        ReportFrameEnd(result);
+        ReportFrameEnd(*event);
     }
     if (bytes.size() > taken)
         emit BytesTaken(bytes.sliced(taken));
@@ -113,19 +113,18 @@ void SerialLink::OnCommEvent()
 
 protocol::FeedResult SerialLink::FeedRxByte(std::uint8_t b)
 {
-    const protocol::FeedResult result = m_rxAssembler.Feed(m_boardId, b);
-    if (result != protocol::FeedResult::Pending)
-        ReportFrameEnd(result);
-    return result;
+    const auto event = m_replies.Feed(b);
+    if (!event)
+        return protocol::FeedResult::Pending;
+    ReportFrameEnd(*event);
+    return event->fate;
 }
 
-void SerialLink::ReportFrameEnd(protocol::FeedResult result)
+void SerialLink::ReportFrameEnd(const protocol::ReplyEvent& event)
 {
-    emit FrameEnded(result);
-    if (result == protocol::FeedResult::FrameGood) {
-        const protocol::FrameBuffer& frame = m_rxAssembler.frame();
-        emit ReplyDecoded(frame[2], frame[4], protocol::DecodeResponse(frame));
-    }
+    emit FrameEnded(event.fate);
+    if (event.fate == protocol::FeedResult::FrameGood)
+        emit ReplyDecoded(event.reply.address, event.reply.code, event.reply.values);
 }
 
 // A port that can be known again when it comes back (by its by-id path, its

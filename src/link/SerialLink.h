@@ -5,8 +5,7 @@
 // lost port that reopens the same device when it comes back.
 
 #include "link/Link.h"
-#include "protocol/FrameAssembler.h"
-#include "protocol/Protocol.h"
+#include "protocol/ReplyStream.h"
 #include "serial/CMSComm.h"
 #include "serial/PortWatcher.h"
 
@@ -28,7 +27,11 @@ public:
     std::optional<serial::PortEntry> awaitedPort() const override { return m_awaitedPort; }
 
     int boardId() const override { return m_boardId; }
-    void SetBoardId(std::uint8_t id) override { m_boardId = id; }
+    void SetBoardId(std::uint8_t id) override
+    {
+        m_boardId = id;
+        m_replies.SetAddress(id);
+    }
 
     void Send(const QByteArray& frame) override;
     void RefreshPorts() override;
@@ -42,7 +45,7 @@ public:
 
 private:
     void OnCommEvent();
-    void ReportFrameEnd(protocol::FeedResult result);
+    void ReportFrameEnd(const protocol::ReplyEvent& event);
     void OnPortLost();
     // The opening's line settings, on a port that is open; what came before
     // is neither assembled nor reported.
@@ -53,8 +56,9 @@ private:
     CMSComm m_comm;
     bool m_open = false;
     int m_boardId = -1;  // no command sent yet: matches no address byte
-    // Replies longer than any the console decodes are refused at their LEN byte.
-    protocol::FrameAssembler m_rxAssembler{protocol::kResponseHeader, protocol::kLongestReplyLen};
+    // Replies from m_boardId; those longer than any the console decodes are
+    // refused at their LEN byte.
+    protocol::ReplyStream m_replies;
     serial::PortEntry m_openedPort;  // the port opened last
     // A port that went away while open, awaited until it comes back or the
     // link is closed.
