@@ -4,7 +4,7 @@
 
 using namespace protocol;
 
-ReplyWriter::ReplyWriter(PtyPort& port, const SimOptions& options) : m_port(port), m_options(options)
+ReplyWriter::ReplyWriter(simport::PtyPort& port, const SimOptions& options) : m_port(port), m_options(options)
 {
 }
 

@@ -7,8 +7,8 @@
 #include "sim/CommandListener.h"
 #include "protocol/FrameAssembler.h"
 #include "protocol/Protocol.h"
-#include "sim/PtyPort.h"
-#include "sim/ReaderWatch.h"
+#include "sim/port/PtyPort.h"
+#include "sim/port/ReaderWatch.h"
 #include "sim/ReplyWriter.h"
 #include "sim/SimOptions.h"
 
@@ -40,7 +40,7 @@ void Say(const SimOptions& options, const std::string& line)
     }
 }
 
-void RunBoards(PtyPort& port, ReplyWriter& replies, const SimOptions& options)
+void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& options)
 {
     BoardLine line(options.boards, options.withObject);
     CommandListener listener(options.boards);
@@ -96,11 +96,11 @@ std::string Span(std::int64_t ms)
 // it is played. Bytes sent to the port are otherwise dropped. The port
 // stays until the simulator is stopped, so that the console is not told its
 // device went away.
-void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
+void RunReplay(simport::PtyPort& port, const SimOptions& options, std::istream& file)
 {
     enum class Phase { WaitingForCommand, Playing, Done };
     CaptureReader capture(file);
-    ReaderWatch reader(port.devicePath());
+    simport::ReaderWatch reader(port.devicePath());
     protocol::FrameAssembler commands(protocol::kCommandHeader, protocol::kLongestCommandLen);
     std::optional<ReplyWriter> replies;  // a pass's, dropped with what it holds when the pass ends
     CaptureTiming timing;
@@ -114,7 +114,7 @@ void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
         const std::vector<std::uint8_t> received = port.Read(phase == Phase::Playing ? 1 : 5);
         // A pass ends when its program closes the port or another opens it:
         // nothing it left unread is seen by the next program.
-        const ReaderWatch::Events events = reader.Take();
+        const simport::ReaderWatch::Events events = reader.Take();
         if (events.opened || events.closed) {
             port.DropUnread();
             replies.reset();
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     sigaction(SIGHUP, &stop, nullptr);
 
     try {
-        PtyPort port(options.name);
+        simport::PtyPort port(options.name);
         std::printf("varnex-sim: port %s (%s), ", options.name.c_str(), port.devicePath().c_str());
         if (replay) {
             std::printf("replaying %s\n", options.replayFile.c_str());
