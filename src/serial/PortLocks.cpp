@@ -1,5 +1,6 @@
 #include "serial/PortLocks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -30,11 +31,19 @@ std::optional<qint64> TextPid(const QByteArray& content)
 
 std::optional<qint64> LockFilePid(const QByteArray& content)
 {
-    std::optional<qint64> pid = TextPid(content);
-    if (!pid && content.size() == sizeof(int)) {
-        int binary = 0;
-        std::memcpy(&binary, content.constData(), sizeof binary);
-        pid = binary;
+    // Four bytes that are not all digits and blanks are a native int, even
+    // when they start like text ("8\n" and two zero bytes).
+    const bool binary = content.size() == sizeof(qint32)
+                        && !std::all_of(content.begin(), content.end(), [](char c) {
+                               return IsBlank(c) || (c >= '0' && c <= '9');
+                           });
+    std::optional<qint64> pid;
+    if (binary) {
+        qint32 value = 0;
+        std::memcpy(&value, content.constData(), sizeof value);
+        pid = value;
+    } else {
+        pid = TextPid(content);
     }
     // A process id is a positive 32-bit number wherever lock files are kept.
     if (pid && *pid > 0 && *pid <= std::numeric_limits<qint32>::max())

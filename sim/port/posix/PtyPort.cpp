@@ -11,8 +11,11 @@
 namespace simport {
 
 struct PtyPort::Pty {
-    RawPty sides;
+    RawPty sides = OpenRawPty();
 
+    Pty() = default;
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
     ~Pty()
     {
         ::close(sides.master);
@@ -20,7 +23,7 @@ struct PtyPort::Pty {
     }
 };
 
-PtyPort::PtyPort(const std::string& name) : m_pty(std::make_unique<Pty>(Pty{OpenRawPty()}))
+PtyPort::PtyPort(const std::string& name) : m_pty(std::make_unique<Pty>())
 {
     m_devicePath = m_pty->sides.slavePath;
     const int master = m_pty->sides.master;
