@@ -11,10 +11,10 @@
 #include "sim/port/ReaderWatch.h"
 #include "sim/ReplyWriter.h"
 #include "sim/SimOptions.h"
+#include "sim/StopRequest.h"
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -24,13 +24,6 @@
 #include <vector>
 
 namespace {
-
-volatile std::sig_atomic_t s_stop = 0;
-
-void OnStopSignal(int)
-{
-    s_stop = 1;
-}
 
 void Say(const SimOptions& options, const std::string& line)
 {
@@ -46,7 +39,7 @@ void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& o
     CommandListener listener(options.boards);
     auto last = std::chrono::steady_clock::now();
     bool ptyTakesMore = true;
-    while (!s_stop) {
+    while (!sim::StopRequested()) {
         // A flood goes on without pause while the pty takes it, and waits a
         // little when it is full rather than spin. Otherwise the wait ends
         // as soon as a byte comes, and its reply goes out in this round.
@@ -110,7 +103,7 @@ void RunReplay(simport::PtyPort& port, const SimOptions& options, std::istream& 
     std::size_t sent = 0;
     const std::string& path = options.replayFile;
     Say(options, "replay: waiting for a program to open the port and send a command");
-    while (!s_stop) {
+    while (!sim::StopRequested()) {
         const std::vector<std::uint8_t> received = port.Read(phase == Phase::Playing ? 1 : 5);
         // A pass ends when its program closes the port or another opens it:
         // nothing it left unread is seen by the next program.
@@ -200,11 +193,7 @@ int main(int argc, char** argv)
     if (replay && !OpenCapture(options.replayFile, &capture))
         return 1;
 
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGHUP, &stop, nullptr);
+    sim::CatchStopRequests();
 
     try {
         simport::PtyPort port(options.name);
