@@ -18,7 +18,7 @@
 #include "protocol/FrameCodec.h"
 #include "console/LogPane.h"
 #include "protocol/Protocol.h"
-#include "serial/RawPty.h"
+#include "sim/port/posix/RawPty.h"
 #include "app/ConsoleAttachments.h"
 #include "link/SerialLink.h"
 #include "trend/TrendWindow.h"
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     const QString logForm = parser.value("log");
     const bool blanks = parser.value("pattern") == QLatin1String("blanks");
 
-    const serial::RawPty pty = serial::OpenRawPty();
+    const simport::RawPty pty = simport::OpenRawPty();
     const int master = pty.master;
     const int slave = pty.slave;
 

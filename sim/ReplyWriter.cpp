@@ -4,7 +4,7 @@
 
 namespace sim {
 
-ReplyWriter::ReplyWriter(PtyPort& port, const SimOptions& options) : m_port(port), m_options(options)
+ReplyWriter::ReplyWriter(simport::PtyPort& port, const SimOptions& options) : m_port(port), m_options(options)
 {
 }
 

@@ -4,7 +4,7 @@
 // frames, a delay before each reply.
 
 #include "sim/BoardModel.h"
-#include "sim/PtyPort.h"
+#include "sim/port/PtyPort.h"
 #include "sim/SimOptions.h"
 
 #include <chrono>
@@ -18,7 +18,7 @@ class ReplyWriter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    ReplyWriter(PtyPort& port, const SimOptions& options);
+    ReplyWriter(simport::PtyPort& port, const SimOptions& options);
 
     void Queue(int address, const BoardReply& reply);
     // Bytes as they are, due at `due`, behind everything queued before.
@@ -33,7 +33,7 @@ private:
         std::size_t written = 0;
     };
 
-    PtyPort& m_port;
+    simport::PtyPort& m_port;
     const SimOptions& m_options;
     std::deque<Pending> m_queue;
     long long m_replies = 0;

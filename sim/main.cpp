@@ -7,14 +7,14 @@
 #include "sim/CommandListener.h"
 #include "protocol/FrameAssembler.h"
 #include "protocol/Protocol.h"
-#include "sim/PtyPort.h"
-#include "sim/ReaderWatch.h"
+#include "sim/port/PtyPort.h"
+#include "sim/port/ReaderWatch.h"
 #include "sim/ReplyWriter.h"
 #include "sim/SimOptions.h"
+#include "sim/StopRequest.h"
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -27,13 +27,6 @@ using namespace sim;
 
 namespace {
 
-volatile std::sig_atomic_t s_stop = 0;
-
-void OnStopSignal(int)
-{
-    s_stop = 1;
-}
-
 void Say(const SimOptions& options, const std::string& line)
 {
     if (!options.quiet) {
@@ -42,13 +35,13 @@ void Say(const SimOptions& options, const std::string& line)
     }
 }
 
-void RunBoards(PtyPort& port, ReplyWriter& replies, const SimOptions& options)
+void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& options)
 {
     BoardLine line(options.boards, options.withObject);
     CommandListener listener(options.boards);
     auto last = std::chrono::steady_clock::now();
     bool ptyTakesMore = true;
-    while (!s_stop) {
+    while (!sim::StopRequested()) {
         // A flood goes on without pause while the pty takes it, and waits a
         // little when it is full rather than spin. Otherwise the wait ends
         // as soon as a byte comes, and its reply goes out in this round.
@@ -98,11 +91,11 @@ std::string Span(std::int64_t ms)
 // it is played. Bytes sent to the port are otherwise dropped. The port
 // stays until the simulator is stopped, so that the console is not told its
 // device went away.
-void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
+void RunReplay(simport::PtyPort& port, const SimOptions& options, std::istream& file)
 {
     enum class Phase { WaitingForCommand, Playing, Done };
     CaptureReader capture(file);
-    ReaderWatch reader(port.devicePath());
+    simport::ReaderWatch reader(port.devicePath());
     protocol::FrameAssembler commands(protocol::kCommandHeader, protocol::kLongestCommandLen);
     std::optional<ReplyWriter> replies;  // a pass's, dropped with what it holds when the pass ends
     CaptureTiming timing;
@@ -112,11 +105,11 @@ void RunReplay(PtyPort& port, const SimOptions& options, std::istream& file)
     std::size_t sent = 0;
     const std::string& path = options.replayFile;
     Say(options, "replay: waiting for a program to open the port and send a command");
-    while (!s_stop) {
+    while (!sim::StopRequested()) {
         const std::vector<std::uint8_t> received = port.Read(phase == Phase::Playing ? 1 : 5);
         // A pass ends when its program closes the port or another opens it:
         // nothing it left unread is seen by the next program.
-        const ReaderWatch::Events events = reader.Take();
+        const simport::ReaderWatch::Events events = reader.Take();
         if (events.opened || events.closed) {
             port.DropUnread();
             replies.reset();
@@ -202,14 +195,10 @@ int main(int argc, char** argv)
     if (replay && !OpenCapture(options.replayFile, &capture))
         return 1;
 
-    struct sigaction stop {};
-    stop.sa_handler = OnStopSignal;
-    sigaction(SIGINT, &stop, nullptr);
-    sigaction(SIGTERM, &stop, nullptr);
-    sigaction(SIGHUP, &stop, nullptr);
+    sim::CatchStopRequests();
 
     try {
-        PtyPort port(options.name);
+        simport::PtyPort port(options.name);
         std::printf("varnex-sim: port %s (%s), ", options.name.c_str(), port.devicePath().c_str());
         if (replay) {
             std::printf("replaying %s\n", options.replayFile.c_str());

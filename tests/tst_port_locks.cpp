@@ -225,6 +225,28 @@ private slots:
         QVERIFY(!serial::LockFilePid(content).has_value());
     }
 
+    // A native int whose first bytes read as a digit and a blank ("8\n" and
+    // two zero bytes for 2616) is a binary lock, not a text one; four bytes
+    // of digits and blanks are text.
+    void fourByteLocksAreReadAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("pid");
+        for (const int pid : {2616, 8241, 3381, 2352, 12593}) {
+            const QByteArray binary(reinterpret_cast<const char*>(&pid), sizeof pid);
+            QTest::newRow(qPrintable(QStringLiteral("binary %1").arg(pid))) << binary << qint64(pid);
+        }
+        QTest::newRow("text without a newline") << QByteArray("1234") << qint64(1234);
+        QTest::newRow("text with a newline") << QByteArray("123\n") << qint64(123);
+        QTest::newRow("padded text") << QByteArray("  42") << qint64(42);
+    }
+    void fourByteLocksAreReadAsWritten()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, pid);
+        QCOMPARE(serial::LockFilePid(content), std::optional<qint64>(pid));
+    }
+
     // The lock folders are open to every user: a FIFO under a lock's name
     // must not hold up the reading.
     void aFifoInTheLockFolderIsNoLock()

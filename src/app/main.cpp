@@ -1,8 +1,8 @@
+#include "app/BrokenPipe.h"
 #include "app/EarlyAnswer.h"
 #include "app/Varnex.h"
 #include "app/XDisplayHold.h"
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -16,7 +16,7 @@ constexpr int kDisplayWaitMs = 5000;
 
 int main(int argc, char** argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);  // a write to a pipe nobody reads fails with EPIPE instead of ending the console
+    IgnoreBrokenPipes();
     if (const auto status = AnswerBeforeWindow(argc, argv))
         return *status;
     std::unique_ptr<XDisplayHold> display;

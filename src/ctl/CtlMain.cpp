@@ -8,10 +8,7 @@
 #include "ctl/Session.h"
 #include "ctl/StopSignal.h"
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace ctl {
 
@@ -61,9 +58,6 @@ bool EndsNormally(const Failure& failure, const CtlRequest& request, const Recor
 
 int Run(const CtlRequest& request)
 {
-    // A closed pipe then shows as a write that fails (EPIPE), not as a signal
-    // that ends the program unannounced with the port still open.
-    std::signal(SIGPIPE, SIG_IGN);
     CatchStopSignals();
     RecordWriter out(request.format, stdout);
     try {
@@ -78,19 +72,6 @@ int Run(const CtlRequest& request)
 }
 
 }  // namespace
-
-void HoldStandardStreams()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1)
-            continue;
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
-    }
-}
 
 int RunCtl(const QStringList& arguments)
 {

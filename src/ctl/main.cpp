@@ -1,6 +1,7 @@
 // varnexctl: the gripper from scripts and test benches.
 
 #include "ctl/CtlMain.h"
+#include "ctl/StandardStreams.h"
 
 #include <QCoreApplication>
 

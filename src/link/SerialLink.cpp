@@ -85,12 +85,12 @@ void SerialLink::Send(const QByteArray& frame)
 
 void SerialLink::OnCommEvent()
 {
-    const int event = m_comm.GetCommEvent();
-    if (event == CMSComm::comEventPortLost) {
+    const CMSComm::CommEvent event = m_comm.GetCommEvent();
+    if (event == CMSComm::CommEvent::PortLost) {
         OnPortLost();
         return;
     }
-    if (event != CMSComm::comEvReceive)
+    if (event != CMSComm::CommEvent::Receive)
         return;
 
     // Every waiting byte, however many: none is left behind.

@@ -192,7 +192,7 @@ void CMSComm::SetOutput(const QByteArray& bytes)
     }
 }
 
-int CMSComm::GetCommEvent() const
+CMSComm::CommEvent CMSComm::GetCommEvent() const
 {
     return m_commEvent;
 }
@@ -202,7 +202,7 @@ serial::PortProblem CMSComm::GetLostProblem() const
     return m_lost.value_or(serial::PortProblem{});
 }
 
-void CMSComm::RaiseEvent(int event)
+void CMSComm::RaiseEvent(CommEvent event)
 {
     m_commEvent = event;
     emit OnComm();
@@ -213,7 +213,7 @@ void CMSComm::OnReadyRead()
     if (m_sending || !m_port.isOpen())
         return;
     if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
-        RaiseEvent(comEvReceive);
+        RaiseEvent(CommEvent::Receive);
 }
 
 // An unplugged adapter shows as a resource error; the hung-up far side of a
@@ -239,9 +239,9 @@ void CMSComm::MarkLost(const QString& reason)
         this,
         [this] {
             if (!m_keptInput.isEmpty())
-                RaiseEvent(comEvReceive);
+                RaiseEvent(CommEvent::Receive);
             if (m_lost) {
-                RaiseEvent(comEventPortLost);
+                RaiseEvent(CommEvent::PortLost);
                 // Reported: from now on the port is simply closed.
                 m_lost.reset();
             }

@@ -21,11 +21,15 @@ class CMSComm : public QObject {
     Q_OBJECT
 
 public:
-    // Causes of OnComm, read through GetCommEvent().
-    static constexpr int comEvReceive = 2;
-    // The device went away while the port was open (an unplugged adapter,
-    // the far side of a pseudo-terminal closed); the port is closed.
-    static constexpr int comEventPortLost = 1100;
+    // Causes of OnComm, read through GetCommEvent(); the values are the
+    // control's CommEvent numbers.
+    enum class CommEvent : qint16 {
+        None = 0,  // no event yet
+        Receive = 2,  // bytes are waiting
+        // The device went away while the port was open (an unplugged adapter,
+        // the far side of a pseudo-terminal closed); the port is closed.
+        PortLost = 1100,
+    };
 
     explicit CMSComm(QObject* parent = nullptr);
     ~CMSComm() override;
@@ -53,8 +57,8 @@ public:
     void SetOutput(const QByteArray& bytes);
     static constexpr int kOutputDeadlineMs = 500;
 
-    int GetCommEvent() const;
-    // During the comEventPortLost event: what happened to the device.
+    CommEvent GetCommEvent() const;
+    // During the PortLost event: what happened to the device.
     serial::PortProblem GetLostProblem() const;
 
 signals:
@@ -64,7 +68,7 @@ private:
     void Open();
     void Close();
     void ApplySettings();
-    void RaiseEvent(int event);
+    void RaiseEvent(CommEvent event);
     void OnReadyRead();
     void OnPortError(QSerialPort::SerialPortError error);
     void MarkLost(const QString& reason);
@@ -77,7 +81,7 @@ private:
     serial::LineSettings m_settings;
     int m_rThreshold = 0;
     int m_inputLen = 0;
-    int m_commEvent = 0;
+    CommEvent m_commEvent = CommEvent::None;
     std::optional<serial::PortProblem> m_lost;  // set while the port is closed because its device went away
     QByteArray m_keptInput;  // bytes read out of a port that was lost, not yet taken
     bool m_sending = false;  // inside SetOutput: bytes that arrive are reported afterwards

@@ -1,13 +1,9 @@
 #include "serial/PortDiagnosis.h"
 
+#include "serial/DevicePermission.h"
 #include "serial/PortLocks.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QFileInfo>
 
 namespace serial {
 
@@ -15,45 +11,16 @@ namespace {
 
 using Kind = PortProblem::Kind;
 
-QByteArray Native(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
+// The path, with every link followed, leads to something.
 bool Exists(const QString& path)
 {
-    struct stat info {};
-    return ::stat(Native(path).constData(), &info) == 0;
+    return QFileInfo::exists(path);
 }
 
 // A link that is still there while what it pointed at is not.
 bool IsDanglingLink(const QString& path)
 {
-    struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 && S_ISLNK(info.st_mode) && !Exists(path);
-}
-
-QString GroupName(gid_t gid)
-{
-    if (const group* g = ::getgrgid(gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QString::number(gid);
-}
-
-// This user may not read and write the device: a group is worth joining only
-// when it can do both and is not root's.
-bool DeniedToThisUser(const QString& target, PortProblem& problem)
-{
-    if (::access(Native(target).constData(), R_OK | W_OK) == 0 || errno != EACCES)
-        return false;
-    struct stat info {};
-    if (::stat(Native(target).constData(), &info) != 0)
-        return false;
-    constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
-    const bool groupCanUse = (info.st_mode & kGroupReadWrite) == kGroupReadWrite && info.st_gid != 0;
-    problem.kind = groupCanUse ? Kind::NoPermission : Kind::NotAccessible;
-    problem.group = GroupName(info.st_gid);
-    return true;
+    return QFileInfo(path).isSymLink() && !Exists(path);
 }
 
 }  // namespace
@@ -68,8 +35,14 @@ PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, QS
             problem.reason.clear();
         return problem;
     }
-    if (error == QSerialPort::PermissionError && !DeniedToThisUser(target, problem))
+    if (error != QSerialPort::PermissionError)
+        return problem;
+    if (const auto denial = DiagnosePermission(target)) {
+        problem.kind = denial->kind;
+        problem.group = denial->group;
+    } else {
         problem.kind = Kind::Busy;
+    }
     return problem;
 }
 

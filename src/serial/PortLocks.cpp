@@ -1,41 +1,12 @@
 #include "serial/PortLocks.h"
 
-#include "serial/DevicePath.h"
-
-#include <QDir>
-#include <QFile>
-
-#include <cerrno>
-#include <csignal>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace serial {
 
 namespace {
-
-// Where serial programs keep their locks, QSerialPort's own folders among
-// them (it takes the first one it can write).
-QStringList LockFolders()
-{
-    return {QStringLiteral("/run/lock"),        QStringLiteral("/var/lock"),
-            QStringLiteral("/etc/locks"),       QStringLiteral("/var/spool/locks"),
-            QStringLiteral("/var/spool/uucp"),  QStringLiteral("/var/lock/lockdev"),
-            QStringLiteral("/var/tmp"),         QDir::tempPath()};
-}
-
-// LCK..ttyUSB0 for /dev/ttyUSB0, LCK..pts_4 for /dev/pts/4.
-QString LockName(const QString& devicePath)
-{
-    QString name = devicePath;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name.remove(0, 5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QStringLiteral("LCK..") + name;
-}
 
 bool IsBlank(char c)
 {
@@ -56,76 +27,27 @@ std::optional<qint64> TextPid(const QByteArray& content)
     return content.mid(start, i - start).toLongLong();
 }
 
-// The start of the lock file, when it is a plain file: the lock folders
-// are open to every user, and a FIFO or a device put there in a lock's name
-// must not hold up the reading.
-QByteArray LockFileContent(const QString& lockPath)
-{
-    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray content;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        content.resize(256);
-        const ssize_t n = ::read(fd, content.data(), content.size());
-        content.resize(n > 0 ? n : 0);
-    }
-    ::close(fd);
-    return content;
-}
-
-bool Alive(qint64 pid)
-{
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-// The program's name as the system gives it, with anything unprintable in
-// it (a process may name itself as it likes) shown as '?'.
-QString ProgramName(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return QString();
-    QString name = QString::fromUtf8(comm.read(64)).trimmed();
-    for (QChar& c : name) {
-        if (!c.isPrint())
-            c = QLatin1Char('?');
-    }
-    return name;
-}
-
 }  // namespace
 
 std::optional<qint64> LockFilePid(const QByteArray& content)
 {
-    std::optional<qint64> pid = TextPid(content);
-    if (!pid && content.size() == sizeof(int)) {
-        int binary = 0;
-        std::memcpy(&binary, content.constData(), sizeof binary);
-        pid = binary;
+    // Four bytes that are not all digits and blanks are a native int, even
+    // when they start like text ("8\n" and two zero bytes).
+    const bool binary = content.size() == sizeof(qint32)
+                        && !std::all_of(content.begin(), content.end(), [](char c) {
+                               return IsBlank(c) || (c >= '0' && c <= '9');
+                           });
+    std::optional<qint64> pid;
+    if (binary) {
+        qint32 value = 0;
+        std::memcpy(&value, content.constData(), sizeof value);
+        pid = value;
+    } else {
+        pid = TextPid(content);
     }
-    if (pid && *pid > 0 && *pid <= std::numeric_limits<pid_t>::max())
+    // A process id is a positive 32-bit number wherever lock files are kept.
+    if (pid && *pid > 0 && *pid <= std::numeric_limits<qint32>::max())
         return pid;
-    return std::nullopt;
-}
-
-std::optional<LockHolder> LockFileHolder(const QString& lockPath)
-{
-    const std::optional<qint64> pid = LockFilePid(LockFileContent(lockPath));
-    if (!pid || !Alive(*pid))
-        return std::nullopt;
-    return LockHolder{*pid, ProgramName(*pid)};
-}
-
-std::optional<LockHolder> FindLockHolder(const QString& location)
-{
-    const QString name = LockName(RealDevicePath(location));
-    for (const QString& folder : LockFolders()) {
-        const auto holder = LockFileHolder(folder + QLatin1Char('/') + name);
-        if (holder && holder->pid != ::getpid())
-            return holder;
-    }
     return std::nullopt;
 }
 

@@ -1,16 +1,12 @@
 #pragma once
-// Tells when serial ports may have come or gone: a tty device added or
-// removed (udev), a port published or withdrawn (the published-ports
+// Tells when serial ports may have come or gone: a serial device added or
+// removed by the system, a port published or withdrawn (the published-ports
 // folder). It only says that something changed; DiscoverPorts says what.
+
+#include "serial/DeviceWatch.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>
-#include <QSocketNotifier>
-
-#include <memory>
-
-struct udev;
-struct udev_monitor;
 
 namespace serial {
 
@@ -19,18 +15,12 @@ class PortWatcher : public QObject {
 
 public:
     explicit PortWatcher(QObject* parent = nullptr);
-    ~PortWatcher() override;
 
 signals:
     void PortsChanged();
 
 private:
-    void WatchUdev();
-    void OnUdevEvent();
-
-    udev* m_udev = nullptr;
-    udev_monitor* m_monitor = nullptr;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    DeviceWatch m_devices;
     QFileSystemWatcher m_folder;
 };
 

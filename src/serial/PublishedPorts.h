@@ -6,7 +6,8 @@
 // Beside each link a publisher keeps a lock record (.locks/NAME, holding its
 // process id) locked for as long as it publishes: a second publisher of the
 // same name is refused, and a link whose record nobody holds is known to be
-// left over from a publisher that died without cleaning up.
+// left over from a publisher that died without cleaning up. This is the
+// reading side; the simulator's port library publishes.
 
 #include <string>
 #include <vector>
@@ -35,26 +36,8 @@ bool EnsurePublishedPortsFolder(std::string* error);
 // without a lock record (made by hand) is listed while its target exists.
 std::vector<PublishedPort> ListPublishedPorts();
 
-// Publishes a device under a name for as long as the object lives.
-class PortPublication {
-public:
-    PortPublication() = default;
-    ~PortPublication();
-    PortPublication(const PortPublication&) = delete;
-    PortPublication& operator=(const PortPublication&) = delete;
-
-    // Links `name` to `device`. Returns false with a message in `error` when
-    // the name is not publishable, a living publisher holds it or the link
-    // cannot be made; a link left by a dead publisher is replaced.
-    bool Publish(const std::string& name, const std::string& device, std::string* error);
-
-    const std::string& linkPath() const { return m_linkPath; }
-
-private:
-    int m_lock = -1;
-    std::string m_lockPath;
-    std::string m_linkPath;
-    std::string m_device;
-};
+// The lock record a publisher of `name` keeps: .locks/NAME in the folder.
+std::string PublishedPortLockFolder();
+std::string PublishedPortLockPath(const std::string& name);
 
 }  // namespace serial

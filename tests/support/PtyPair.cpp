@@ -1,6 +1,6 @@
 #include "support/PtyPair.h"
 
-#include "serial/RawPty.h"
+#include "sim/port/posix/RawPty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +14,7 @@
 
 PtyPair::PtyPair()
 {
-    const serial::RawPty pty = serial::OpenRawPty();
+    const simport::RawPty pty = simport::OpenRawPty();
     m_master = pty.master;
     m_slave = pty.slave;
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);

@@ -2,6 +2,7 @@
 
 #include "ctl/Failure.h"
 #include "ctl/Record.h"
+#include "ctl/posix/StopWait.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +46,7 @@ int MillisecondsUntil(SteadyClock::time_point deadline)
 
 void CatchStopSignals()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(s_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         s_pipe[0] = s_pipe[1] = -1;  // waits then see the signal only as it breaks them
     struct sigaction stop {};

@@ -1,4 +1,4 @@
-#include "serial/RawPty.h"
+#include "sim/port/posix/RawPty.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <termios.h>
 
-namespace serial {
+namespace simport {
 
 RawPty OpenRawPty()
 {
@@ -22,4 +22,4 @@ RawPty OpenRawPty()
     return pty;
 }
 
-}  // namespace serial
+}  // namespace simport

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace simport {
+
 class ReaderWatch {
 public:
     // Watches `path` from now on; opens before this call are not seen.
@@ -22,5 +24,7 @@ public:
     Events Take();
 
 private:
-    int m_fd = -1;
+    int m_fd = -1;  // the system's watch
 };
+
+}  // namespace simport

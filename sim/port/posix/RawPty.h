@@ -1,10 +1,11 @@
 #pragma once
 // A pseudo-terminal that plays the far end of a serial line: the slave side
-// in raw mode (every byte passes unchanged), the master side for the player.
+// in raw mode (every byte passes unchanged), the master side for the player
+// (the simulator, a test, a benchmark), both as file descriptors.
 
 #include <string>
 
-namespace serial {
+namespace simport {
 
 struct RawPty {
     int master = -1;
@@ -16,4 +17,4 @@ struct RawPty {
 // pseudo-terminal can be made.
 RawPty OpenRawPty();
 
-}  // namespace serial
+}  // namespace simport

@@ -2,11 +2,14 @@
 // The simulator's end of the line: a pseudo-terminal whose slave side is
 // published as a serial port for the console to open.
 
-#include "serial/PublishedPorts.h"
+#include "sim/port/PortPublication.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace simport {
 
 class PtyPort {
 public:
@@ -28,10 +31,13 @@ public:
     void DropUnread();
 
 private:
-    void Close();
-
-    int m_master = -1;
-    int m_slave = -1;  // kept open, so the line stays up while no console has it
+    // Withdrawn only after the pty has closed (members end in reverse order).
+    PortPublication m_publication;
+    // Both sides of the pseudo-terminal, held open so that the line stays up
+    // while no console has it.
+    struct Pty;
+    std::unique_ptr<Pty> m_pty;
     std::string m_devicePath;
-    serial::PortPublication m_publication;
 };
+
+}  // namespace simport

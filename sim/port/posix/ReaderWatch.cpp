@@ -1,10 +1,12 @@
-#include "sim/ReaderWatch.h"
+#include "sim/port/ReaderWatch.h"
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <unistd.h>
+
+namespace simport {
 
 ReaderWatch::ReaderWatch(const std::string& path)
 {
@@ -37,3 +39,5 @@ ReaderWatch::Events ReaderWatch::Take()
     }
     return events;
 }
+
+}  // namespace simport

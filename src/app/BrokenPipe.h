@@ -1,0 +1,5 @@
+#pragma once
+// Writes to a pipe whose reader has gone.
+
+// From now on such a write fails with EPIPE instead of ending the console.
+void IgnoreBrokenPipes();

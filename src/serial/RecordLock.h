@@ -1,0 +1,18 @@
+#pragma once
+// Lock records: a small file that a running program keeps locked for as
+// long as what it stands for lasts. The lock goes with the program, however
+// it ends, so a record nobody holds is known to be left over.
+
+#include <string>
+
+namespace serial {
+
+enum class RecordHolder {
+    None,  // there is no record
+    Live,  // a running program holds the record
+    Dead,  // the record is there and nobody holds it
+};
+
+RecordHolder HolderOfRecord(const std::string& path);
+
+}  // namespace serial
