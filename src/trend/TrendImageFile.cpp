@@ -1,12 +1,10 @@
 #include "trend/TrendImageFile.h"
 
 #include <QBuffer>
-#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QSaveFile>
-
-#include <sys/stat.h>
 
 QString WithPngSuffix(const QString& path)
 {
@@ -16,9 +14,9 @@ QString WithPngSuffix(const QString& path)
 QString WritePngFile(const QImage& image, const QString& path)
 {
     // A temporary file renamed over a device or a pipe would replace it.
-    struct stat existing {};
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return S_ISDIR(existing.st_mode) ? QStringLiteral("这是一个文件夹") : QStringLiteral("这不是一个普通文件");
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isFile())
+        return existing.isDir() ? QStringLiteral("这是一个文件夹") : QStringLiteral("这不是一个普通文件");
 
     QByteArray png;
     QBuffer buffer(&png);
