@@ -366,6 +366,29 @@ private slots:
             QVERIFY(v < range.high && (v > range.low || v == 0));
     }
 
+    // A short plot gets fewer, wider steps, still round and still around
+    // every value shown.
+    void shortPlotsTakeFewerSteps()
+    {
+        const QList<QList<double>> cases{{0, 1000}, {300, 1000}, {-800, 1000}, {4095}};
+        for (const QList<double>& values : cases) {
+            ValueRange shown;
+            for (const double v : values)
+                shown.Take(v);
+            int previousSteps = std::numeric_limits<int>::max();
+            for (int most = kUsualSteps; most >= 2; --most) {
+                const AxisRange range = OpeningAxisRange(shown, most);
+                const int steps = range.tickCount - 1;
+                QVERIFY2(steps <= most + 1, qPrintable(QStringLiteral("%1 steps for at most %2").arg(steps).arg(most)));
+                QVERIFY(steps <= previousSteps);
+                previousSteps = steps;
+                for (const double v : values)
+                    QVERIFY(v < range.high && (v > range.low || v == 0));
+            }
+        }
+        QCOMPARE(OpeningAxisRange(ValueRange{0, 1000}, 4).high, 1500.0);
+    }
+
     // The image file: whole or not at all, and the system's reason.
 
     void imageThatCannotBeWrittenSaysWhyAndLeavesNoCutFile_data()

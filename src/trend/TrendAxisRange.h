@@ -24,10 +24,14 @@ struct AxisRange {
     int tickCount;  // ticks at round steps, both ends included
 };
 
+// An axis takes steps of about an eighth of its span, or fewer where the
+// plot is too short for that many labels: at most `mostSteps` + 1.
+inline constexpr int kUsualSteps = 8;
+
 // The axis for jaw openings; 0 to 1000 (the opening's range) while nothing
 // is shown.
-AxisRange OpeningAxisRange(ValueRange shown);
+AxisRange OpeningAxisRange(ValueRange shown, int mostSteps = kUsualSteps);
 // The axis for strain values, from zero up.
-AxisRange StrainAxisRange(ValueRange shown);
+AxisRange StrainAxisRange(ValueRange shown, int mostSteps = kUsualSteps);
 // The step of 1, 2 or 5 times a power of ten nearest above `rough`.
 double NiceStep(double rough);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,6 +63,16 @@ void SetRange(QValueAxis* axis, const AxisRange& range)
 {
     axis->setRange(range.low, range.high);
     axis->setTickCount(range.tickCount);
+}
+
+// The most steps a value axis of the plot can take with its labels whole:
+// Qt Charts cuts a label to "…" where the labels stand closer than about
+// twice their height.
+int MostSteps(const QChart& chart, const QValueAxis& axis)
+{
+    const double labelHeight = QFontMetricsF(axis.labelsFont()).height();
+    const int fitting = static_cast<int>(chart.plotArea().height() / (2 * labelHeight)) - 1;
+    return std::clamp(fitting, 2, kUsualSteps);
 }
 
 }  // namespace
@@ -300,12 +311,12 @@ void TrendWindow::DrawPlot(const TimeSpan& span, int columns)
         opening.Take(m_data.limits->max);
         opening.Take(m_data.limits->min);
     }
-    SetRange(m_openingAxis, OpeningAxisRange(opening));
+    SetRange(m_openingAxis, OpeningAxisRange(opening, MostSteps(*m_chart, *m_openingAxis)));
 
     ValueRange strain;
     strain.Take(points[kStrain]);
     strain.Take(points[kStrainThreshold]);
-    SetRange(m_strainAxis, StrainAxisRange(strain));
+    SetRange(m_strainAxis, StrainAxisRange(strain, MostSteps(*m_chart, *m_strainAxis)));
 
     const double tick = NiceStep((end - start) / 6);
     m_timeAxis->setTickInterval(tick);
