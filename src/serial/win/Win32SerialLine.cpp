@@ -1,5 +1,7 @@
 #include "serial/win/Win32SerialLine.h"
 
+#include "protocol/LineConstants.h"
+
 #include <QWinEventNotifier>
 
 #include <utility>
@@ -38,7 +40,7 @@ bool SetUpLine(HANDLE file)
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(file, &dcb))
         return false;
-    dcb.BaudRate = CBR_115200;
+    dcb.BaudRate = protocol::kBaudRate;
     dcb.ByteSize = 8;
     dcb.Parity = NOPARITY;
     dcb.StopBits = ONESTOPBIT;
