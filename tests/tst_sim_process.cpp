@@ -5,6 +5,7 @@
 #include "console/ControlIds.h"
 #include "support/PtyPair.h"
 #include "serial/PublishedPorts.h"
+#include "serial/UserFolder.h"
 #include "support/SimProcess.h"
 #include "vectors/ExampleFrames.h"
 
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -201,7 +203,8 @@ private slots:
         QVERIFY(!ListedNames().contains(name));
 
         // pty numbers are handed out lowest first: one of a few new ptys
-        // takes the dead one's number.
+        // takes the dead one's number once that is free.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(device), 5000);
         std::vector<std::unique_ptr<PtyPair>> others;
         while (others.size() < 16 && QFileInfo::exists(device) == false)
             others.push_back(std::make_unique<PtyPair>());
@@ -217,6 +220,48 @@ private slots:
         QCOMPARE(port.ReadBytes(12).size(), 12);
         QCOMPARE(next.Stop(), 0);
         QVERIFY(!QFileInfo(LinkPath(name)).isSymLink());
+    }
+
+    // A publisher taking a name over holds its record before its link is in
+    // place: until the record names a running process, the name's old link
+    // (here to a pty someone else has) is not listed.
+    void aNameBeingTakenOverIsListedOnlyOnceItsPublisherIsNamed_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("listed");
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        ::waitpid(gone, nullptr, 0);
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("the pid of the one that left it") << QByteArray::number(gone) + '\n' << false;
+        QTest::newRow("a running publisher") << QByteArray::number(::getpid()) + '\n' << true;
+    }
+
+    void aNameBeingTakenOverIsListedOnlyOnceItsPublisherIsNamed()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, listed);
+        const QString name = QStringLiteral("SIMTAKEOVER");
+        PtyPair someoneElses;
+        QFile::remove(LinkPath(name));
+        QVERIFY(QFile::link(someoneElses.slavePath(), LinkPath(name)));
+        const std::string recordPath = serial::PublishedPortLockPath(name.toStdString());
+        std::string error;
+        QVERIFY2(serial::EnsureFolderOfThisUser(serial::PublishedPortLockFolder(), &error), error.c_str());
+        const int fd = ::open(recordPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        flock take{};
+        take.l_type = F_WRLCK;
+        take.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &take), 0);
+        QCOMPARE(::write(fd, record.constData(), size_t(record.size())), ssize_t(record.size()));
+
+        const bool wasListed = ListedNames().contains(name);
+        QFile::remove(LinkPath(name));
+        ::unlink(recordPath.c_str());
+        ::close(fd);
+        QCOMPARE(wasListed, listed);
     }
 
     // The received bytes of a capture come out in order, none before its

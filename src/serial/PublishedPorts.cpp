@@ -65,9 +65,10 @@ std::vector<PublishedPort> ListPublishedPorts()
         const std::string name = entry.path().filename().string();
         if (!IsPublishableName(name))
             continue;
-        // Its target may be a pty number reused by someone else since.
+        // Its target may be a pty number reused by someone else since, and
+        // a publisher taking the name over has not replaced it yet.
         const RecordHolder publisher = HolderOfRecord(PublishedPortLockPath(name));
-        if (publisher == RecordHolder::Dead)
+        if (publisher == RecordHolder::Dead || publisher == RecordHolder::Starting)
             continue;
         ports.push_back({name, entry.path().string(), publisher == RecordHolder::Live});
     }

@@ -92,24 +92,32 @@ bool PortPublication::Publish(const std::string& name, const std::string& device
         return false;
     }
 
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-        *error = lockPath + ": " + std::strerror(errno);
+    // The record names its holder only once the link is in place: until
+    // then a lister sees a record being taken over, not a live publication
+    // of whatever the old link leads to.
+    const auto fail = [&](const std::string& path) {
+        *error = path + ": " + std::strerror(errno);
         ::unlink(lockPath.c_str());
         ::close(fd);
         return false;
-    }
+    };
+    if (::ftruncate(fd, 0) != 0)
+        return fail(lockPath);
 
     // A link left by a publisher that died is replaced; anything else of
     // that name is left alone.
     struct stat info {};
     if (::lstat(linkPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
         ::unlink(linkPath.c_str());
-    if (::symlink(device.c_str(), linkPath.c_str()) != 0) {
-        *error = linkPath + ": " + std::strerror(errno);
-        ::unlink(lockPath.c_str());
-        ::close(fd);
-        return false;
+    if (::symlink(device.c_str(), linkPath.c_str()) != 0)
+        return fail(linkPath);
+
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        const int reason = errno;
+        ::unlink(linkPath.c_str());
+        errno = reason;
+        return fail(lockPath);
     }
     m_lock = fd;
     m_lockPath = lockPath;

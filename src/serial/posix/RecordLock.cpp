@@ -1,9 +1,32 @@
 #include "serial/RecordLock.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace serial {
+
+namespace {
+
+// Whether the record names a running process. A record just taken over
+// still names the program that left it (or nothing) until its new holder
+// has written its own pid.
+bool NamesARunningProcess(int fd)
+{
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return false;
+    char* end = nullptr;
+    const long pid = std::strtol(text, &end, 10);
+    if (end == text || pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
 
 // Records are locked whole with open-file-description locks, which a
 // program's other descriptors on the file cannot drop by accident.
@@ -15,9 +38,13 @@ RecordHolder HolderOfRecord(const std::string& path)
     flock query{};
     query.l_type = F_WRLCK;
     query.l_whence = SEEK_SET;
-    const bool dead = ::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type == F_UNLCK;
+    RecordHolder holder = RecordHolder::Live;
+    if (::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type == F_UNLCK)
+        holder = RecordHolder::Dead;
+    else if (!NamesARunningProcess(fd))
+        holder = RecordHolder::Starting;
     ::close(fd);
-    return dead ? RecordHolder::Dead : RecordHolder::Live;
+    return holder;
 }
 
 }  // namespace serial
