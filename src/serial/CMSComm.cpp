@@ -1,9 +1,5 @@
 #include "serial/CMSComm.h"
 
-#include "serial/DevicePath.h"
-#include "serial/PortDiagnosis.h"
-
-#include <QDeadlineTimer>
 #include <QMetaObject>
 
 using serial::CommError;
@@ -23,19 +19,15 @@ CommError Refused(const QString& description)
 
 CMSComm::CMSComm(QObject* parent) : QObject(parent)
 {
-    connect(&m_port, &QSerialPort::readyRead, this, &CMSComm::OnReadyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &CMSComm::OnPortError);
+    connect(&m_line, &serial::PortLine::readyRead, this, &CMSComm::OnReadyRead);
+    connect(&m_line, &serial::PortLine::lost, this, &CMSComm::MarkLost);
 }
 
-CMSComm::~CMSComm()
-{
-    if (m_port.isOpen())
-        m_port.close();
-}
+CMSComm::~CMSComm() = default;
 
 void CMSComm::SetCommPort(const QString& device)
 {
-    if (m_port.isOpen())
+    if (m_line.IsOpen())
         throw Refused(QStringLiteral("Port already open"));
     if (device.isEmpty())
         throw Refused(kInvalidValue);
@@ -49,12 +41,12 @@ QString CMSComm::GetCommPort() const
 
 bool CMSComm::GetPortOpen() const
 {
-    return m_port.isOpen();
+    return m_line.IsOpen();
 }
 
 void CMSComm::SetPortOpen(bool open)
 {
-    if (open == m_port.isOpen())
+    if (open == m_line.IsOpen())
         return;
     if (open)
         Open();
@@ -66,37 +58,15 @@ void CMSComm::Open()
 {
     if (m_device.isEmpty())
         throw Refused(kInvalidValue);
-    // The real device, not a link to it: its name is short and the same
-    // whichever link led to it, which is what the lock beside it is named
-    // after.
-    m_target = serial::RealDevicePath(m_device);
-    // QSerialPort would take over a lock it cannot read as its own, even one
-    // whose program still runs, so another program's lock is honoured here.
-    if (const auto held = serial::DiagnoseLock(m_device, m_target))
-        throw CommError(CommError::Kind::Refused, *held);
-    m_port.setPortName(m_target);
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        throw CommError(CommError::Kind::Refused,
-                        serial::DiagnoseOpenFailure(m_device, m_target, m_port.error(), m_port.errorString()));
-    }
+    if (const auto refused = m_line.Open(m_device, m_settings))
+        throw CommError(CommError::Kind::Refused, *refused);
     m_lost.reset();
-    m_keptInput.clear();
-    // A freshly opened port starts with no input, whatever the device kept.
-    m_port.clear(QSerialPort::Input);
-    try {
-        ApplySettings();
-    } catch (const CommError&) {
-        // A refused opening leaves the port closed.
-        m_port.close();
-        throw;
-    }
 }
 
 void CMSComm::Close()
 {
-    m_port.close();
+    m_line.Close();
     m_lost.reset();
-    m_keptInput.clear();
 }
 
 void CMSComm::SetSettings(const QString& settings)
@@ -106,22 +76,15 @@ void CMSComm::SetSettings(const QString& settings)
         throw Refused(kInvalidValue);
     m_settingsText = settings;
     m_settings = *parsed;
-    if (m_port.isOpen())
-        ApplySettings();
+    if (!m_line.IsOpen())
+        return;
+    if (const auto refused = m_line.Apply(m_settings))
+        throw Refused(*refused);
 }
 
 QString CMSComm::GetSettings() const
 {
     return m_settingsText;
-}
-
-void CMSComm::ApplySettings()
-{
-    const bool ok = m_port.setBaudRate(m_settings.baudRate) && m_port.setParity(m_settings.parity)
-                    && m_port.setDataBits(m_settings.dataBits) && m_port.setStopBits(m_settings.stopBits)
-                    && m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok)
-        throw Refused(m_port.errorString());
 }
 
 // Input is always handed over as bytes, which is what binary mode (1) asks
@@ -148,15 +111,10 @@ void CMSComm::SetInputLen(int length)
 
 QByteArray CMSComm::GetInput()
 {
-    if (!m_keptInput.isEmpty()) {
-        const qsizetype count = m_inputLen == 0 ? m_keptInput.size() : m_inputLen;
-        QByteArray bytes = m_keptInput.left(count);
-        m_keptInput.remove(0, bytes.size());
-        return bytes;
-    }
-    if (!m_port.isOpen())
+    // Bytes that came before the device went away are still handed over.
+    if (!m_line.IsOpen() && m_line.BytesAvailable() == 0)
         throw Refused(kNotOpen);
-    return m_inputLen == 0 ? m_port.readAll() : m_port.read(m_inputLen);
+    return m_line.Read(m_inputLen);
 }
 
 void CMSComm::ThrowLostOrNotOpen() const
@@ -168,28 +126,29 @@ void CMSComm::ThrowLostOrNotOpen() const
 
 void CMSComm::SetOutput(const QByteArray& bytes)
 {
-    if (!m_port.isOpen())
+    if (!m_line.IsOpen())
         ThrowLostOrNotOpen();
-    if (m_port.write(bytes) != bytes.size())
-        throw Refused(m_port.errorString());
 
     // Waiting for the device also reads what it sends meanwhile; the receive
     // event for that comes after this output, from the event loop.
     m_sending = true;
-    const QDeadlineTimer deadline(kOutputDeadlineMs);
-    while (m_port.isOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired())
-        m_port.waitForBytesWritten(int(deadline.remainingTime()));
+    const serial::PortLine::WriteResult result = m_line.Write(bytes, kOutputDeadlineMs);
     m_sending = false;
-    if (m_port.bytesAvailable() > 0)
+    if (m_line.BytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &CMSComm::OnReadyRead, Qt::QueuedConnection);
 
-    if (!m_port.isOpen())
-        ThrowLostOrNotOpen();
-    if (m_port.bytesToWrite() > 0) {
-        // A command that could not go out now must never go out later.
-        m_port.clear(QSerialPort::Output);
+    switch (result) {
+    case serial::PortLine::WriteResult::Written:
+        return;
+    case serial::PortLine::WriteResult::Refused:
+        throw Refused(m_line.WriteError());
+    case serial::PortLine::WriteResult::TimedOut:
+        // A command that could not go out now never goes out later.
         throw Refused(kOutputTimeout);
+    case serial::PortLine::WriteResult::Lost:
+        break;
     }
+    ThrowLostOrNotOpen();
 }
 
 CMSComm::CommEvent CMSComm::GetCommEvent() const
@@ -210,35 +169,21 @@ void CMSComm::RaiseEvent(CommEvent event)
 
 void CMSComm::OnReadyRead()
 {
-    if (m_sending || !m_port.isOpen())
+    if (m_sending || !m_line.IsOpen())
         return;
-    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+    if (m_rThreshold > 0 && m_line.BytesAvailable() >= m_rThreshold)
         RaiseEvent(CommEvent::Receive);
 }
 
-// An unplugged adapter shows as a resource error; the hung-up far side of a
-// pseudo-terminal as a read that keeps failing. Either way the port is of no
-// more use, and left open it would keep failing.
-void CMSComm::OnPortError(QSerialPort::SerialPortError error)
+void CMSComm::MarkLost()
 {
-    if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError
-         || error == QSerialPort::WriteError)
-        && m_port.isOpen())
-        MarkLost(m_port.errorString());
-}
-
-void CMSComm::MarkLost(const QString& reason)
-{
-    // Bytes that arrived before the device went away are kept for GetInput.
-    m_keptInput += m_port.readAll();
-    m_port.close();
-    m_lost = serial::DiagnoseLoss(m_device, m_target, reason);
+    m_lost = m_line.LostProblem();
     // Reported from the event loop, never from inside the access that found
     // the loss, so that the handler running then is not interrupted.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_keptInput.isEmpty())
+            if (m_line.BytesAvailable() > 0)
                 RaiseEvent(CommEvent::Receive);
             if (m_lost) {
                 RaiseEvent(CommEvent::PortLost);

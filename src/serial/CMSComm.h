@@ -8,11 +8,11 @@
 
 #include "serial/CommError.h"
 #include "serial/LineSettings.h"
+#include "serial/PortLine.h"
 #include "serial/PortProblem.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 
 #include <optional>
@@ -34,7 +34,8 @@ public:
     explicit CMSComm(QObject* parent = nullptr);
     ~CMSComm() override;
 
-    // The device to open: a full path, or a name under /dev.
+    // The device to open, as the system names it: a path (/dev/ttyUSB0) or a
+    // port name (COM5).
     void SetCommPort(const QString& device);
     QString GetCommPort() const;
 
@@ -67,22 +68,18 @@ signals:
 private:
     void Open();
     void Close();
-    void ApplySettings();
     void RaiseEvent(CommEvent event);
     void OnReadyRead();
-    void OnPortError(QSerialPort::SerialPortError error);
-    void MarkLost(const QString& reason);
+    void MarkLost();
     [[noreturn]] void ThrowLostOrNotOpen() const;
 
-    QSerialPort m_port;
+    serial::PortLine m_line;
     QString m_device;
-    QString m_target;  // the real device path behind m_device, once opened
     QString m_settingsText = QStringLiteral("9600,n,8,1");
     serial::LineSettings m_settings;
     int m_rThreshold = 0;
     int m_inputLen = 0;
     CommEvent m_commEvent = CommEvent::None;
     std::optional<serial::PortProblem> m_lost;  // set while the port is closed because its device went away
-    QByteArray m_keptInput;  // bytes read out of a port that was lost, not yet taken
     bool m_sending = false;  // inside SetOutput: bytes that arrive are reported afterwards
 };

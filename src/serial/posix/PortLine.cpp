@@ -1,0 +1,143 @@
+// The serial line on Linux: QSerialPort, with the lock files of other
+// programs honoured and a refusal or a loss told in the system's terms.
+
+#include "serial/PortLine.h"
+
+#include "serial/DevicePath.h"
+#include "serial/PortDiagnosis.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+namespace serial {
+
+struct PortLine::Device {
+    QSerialPort port;
+    QString device;  // as asked for (may be a link)
+    QString target;  // the real device behind it: its lock is named after it
+    QByteArray kept;  // bytes read out of a port that was lost, not yet taken
+    PortProblem lostProblem;
+    QString writeError;
+};
+
+PortLine::PortLine(QObject* parent) : QObject(parent), m_device(std::make_unique<Device>())
+{
+    QSerialPort& port = m_device->port;
+    connect(&port, &QSerialPort::readyRead, this, &PortLine::readyRead);
+    // An unplugged adapter shows as a resource error; the hung-up far side of
+    // a pseudo-terminal as a read that keeps failing. Either way the port is
+    // of no more use, and left open it would keep failing.
+    connect(&port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        Device& d = *m_device;
+        if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError
+             && error != QSerialPort::WriteError)
+            || !d.port.isOpen())
+            return;
+        d.kept += d.port.readAll();
+        d.lostProblem = DiagnoseLoss(d.device, d.target, d.port.errorString());
+        d.port.close();
+        emit lost();
+    });
+}
+
+PortLine::~PortLine()
+{
+    Close();
+}
+
+std::optional<PortProblem> PortLine::Open(const QString& device, const LineSettings& settings)
+{
+    Device& d = *m_device;
+    d.device = device;
+    d.target = RealDevicePath(device);
+    // QSerialPort would take over a lock it cannot read as its own, even one
+    // whose program still runs, so another program's lock is honoured here.
+    if (auto held = DiagnoseLock(device, d.target))
+        return held;
+    d.port.setPortName(d.target);
+    if (!d.port.open(QIODevice::ReadWrite))
+        return DiagnoseOpenFailure(device, d.target, d.port.error(), d.port.errorString());
+    d.kept.clear();
+    d.lostProblem = {};
+    // A freshly opened port starts with no input, whatever the device kept.
+    d.port.clear(QSerialPort::Input);
+    if (const auto refused = Apply(settings)) {
+        d.port.close();
+        return PortProblem{PortProblem::Kind::Other, device, *refused, QString(), d.target};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PortLine::Apply(const LineSettings& settings)
+{
+    QSerialPort& port = m_device->port;
+    const bool ok = port.setBaudRate(settings.baudRate) && port.setParity(settings.parity)
+                    && port.setDataBits(settings.dataBits) && port.setStopBits(settings.stopBits)
+                    && port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok)
+        return port.errorString();
+    return std::nullopt;
+}
+
+void PortLine::Close()
+{
+    if (m_device->port.isOpen())
+        m_device->port.close();
+    m_device->kept.clear();
+}
+
+bool PortLine::IsOpen() const
+{
+    return m_device->port.isOpen();
+}
+
+PortLine::WriteResult PortLine::Write(const QByteArray& bytes, int deadlineMs)
+{
+    QSerialPort& port = m_device->port;
+    if (port.write(bytes) != bytes.size()) {
+        m_device->writeError = port.errorString();
+        return WriteResult::Refused;
+    }
+    const QDeadlineTimer deadline(deadlineMs);
+    while (port.isOpen() && port.bytesToWrite() > 0 && !deadline.hasExpired())
+        port.waitForBytesWritten(int(deadline.remainingTime()));
+    if (!port.isOpen())
+        return WriteResult::Lost;
+    if (port.bytesToWrite() > 0) {
+        // Bytes that could not go out now must never go out later.
+        port.clear(QSerialPort::Output);
+        return WriteResult::TimedOut;
+    }
+    return WriteResult::Written;
+}
+
+QString PortLine::WriteError() const
+{
+    return m_device->writeError;
+}
+
+qint64 PortLine::BytesAvailable() const
+{
+    const Device& d = *m_device;
+    return d.kept.size() + (d.port.isOpen() ? d.port.bytesAvailable() : 0);
+}
+
+QByteArray PortLine::Read(qint64 count)
+{
+    Device& d = *m_device;
+    if (!d.kept.isEmpty()) {
+        QByteArray bytes = d.kept.left(count == 0 ? d.kept.size() : count);
+        d.kept.remove(0, bytes.size());
+        return bytes;
+    }
+    if (!d.port.isOpen())
+        return {};
+    return count == 0 ? d.port.readAll() : d.port.read(count);
+}
+
+PortProblem PortLine::LostProblem() const
+{
+    return m_device->lostProblem;
+}
+
+}  // namespace serial
