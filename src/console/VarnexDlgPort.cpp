@@ -38,7 +38,7 @@ void CMainDlg::OnOpenPort()
     const QString text = m_cboPort->currentText();
     const auto device = serial::ResolvePortField(text, m_portField->ports());
     if (!device) {
-        MessageBox(QStringLiteral("请选择串口号，或输入串口设备的路径（例如 /dev/ttyUSB0）。"));
+        MessageBox(QStringLiteral("请选择串口号，或输入串口设备的路径（例如 %1）。").arg(serial::TypedPortExample()));
         return;
     }
     // A refusal ends the press here and is shown in the stop box.

@@ -9,9 +9,15 @@
 
 namespace serial {
 
-// A listed name gives its device; a full path ("/dev/ttyUSB0") stands for
-// itself; a plain name ("ttyUSB0") is a device under /dev. Blanks around the
-// text are ignored. An empty text, or a relative path, names no port.
+// A listed name gives its device. Otherwise, on Linux a full path
+// ("/dev/ttyUSB0") stands for itself and a plain name ("ttyUSB0") is a device
+// under /dev; on Windows the text reads as COM and a port number ("COM5",
+// "COM 12"; anything after the number is ignored), a number from 1 to 255.
+// Blanks around the text are ignored. Any other text names no port.
 std::optional<QString> ResolvePortField(const QString& text, const QList<PortEntry>& listed);
+
+// A port as an operator types it on this system, for the words that ask
+// for one: "/dev/ttyUSB0", "COM5".
+QString TypedPortExample();
 
 }  // namespace serial

@@ -7,6 +7,7 @@
 // and leaves COM42 unmapped.
 
 #include "protocol/FrameAssembler.h"
+#include "protocol/LineConstants.h"
 #include "serial/win/Win32SerialLine.h"
 
 #include <QElapsedTimer>
@@ -55,9 +56,13 @@ bool RunningUnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+// The gripper's line, and as long as a command may take to go out.
+const serial::LineSettings kGripperLine = *serial::ParseLineSettings(QString::fromLatin1(protocol::kLineSettings));
+constexpr int kWriteDeadlineMs = 500;
+
 void OpenOrFail(Win32SerialLine& line, const QString& port)
 {
-    const auto problem = line.Open(port);
+    const auto problem = line.Open(port, kGripperLine);
     QVERIFY2(!problem, qPrintable(problem ? problem->DeviceAndReason() : QString()));
 }
 
@@ -73,7 +78,7 @@ private slots:
         OpenOrFail(line, kBoardPort);
         QByteArray received;
         connect(&line, &Win32SerialLine::readyRead, this, [&] { received += line.ReadAll(); });
-        QCOMPARE(line.Write(kStatusRequest), Win32SerialLine::WriteResult::Written);
+        QCOMPARE(line.Write(kStatusRequest, kWriteDeadlineMs), Win32SerialLine::WriteResult::Written);
 
         QTRY_VERIFY2_WITH_TIMEOUT(GoodFrames(received).size() == 1, LostText(line) + " " + received.toHex(' '), 5000);
         QCOMPARE(GoodFrames(received).first().chopped(1), kStatusReply);
@@ -83,7 +88,7 @@ private slots:
     {
         Win32SerialLine line;
         OpenOrFail(line, kBoardPort);
-        QCOMPARE(line.Write(kStatusRequest), Win32SerialLine::WriteResult::Written);
+        QCOMPARE(line.Write(kStatusRequest, kWriteDeadlineMs), Win32SerialLine::WriteResult::Written);
 
         QByteArray received;
         const QDeadlineTimer deadline(5000);
@@ -100,7 +105,7 @@ private slots:
         OpenOrFail(line, kBoardPort);
         QByteArray received;
         for (int i = 0; i < 50; ++i) {
-            QCOMPARE(line.Write(kStatusRequest), Win32SerialLine::WriteResult::Written);
+            QCOMPARE(line.Write(kStatusRequest, kWriteDeadlineMs), Win32SerialLine::WriteResult::Written);
             const QDeadlineTimer deadline(5000);
             while (GoodFrames(received).size() < i + 1 && !deadline.hasExpired())
                 received += line.Read(deadline);
@@ -112,7 +117,7 @@ private slots:
     {
         Win32SerialLine line;
         OpenOrFail(line, kSilentPort);
-        QCOMPARE(line.Write(kStatusRequest), Win32SerialLine::WriteResult::Written);
+        QCOMPARE(line.Write(kStatusRequest, kWriteDeadlineMs), Win32SerialLine::WriteResult::Written);
 
         QElapsedTimer waited;
         waited.start();
@@ -126,14 +131,14 @@ private slots:
         Win32SerialLine line;
         OpenOrFail(line, kSilentPort);
         // Far more than a pseudo-terminal's buffer holds while nobody reads.
-        QCOMPARE(line.Write(QByteArray(1 << 20, 'x')), Win32SerialLine::WriteResult::TimedOut);
+        QCOMPARE(line.Write(QByteArray(1 << 20, 'x'), kWriteDeadlineMs), Win32SerialLine::WriteResult::TimedOut);
         QVERIFY(line.IsOpen());
     }
 
     void aMissingPortIsReportedMissing()
     {
         Win32SerialLine line;
-        const auto problem = line.Open(kMissingPort);
+        const auto problem = line.Open(kMissingPort, kGripperLine);
         QVERIFY(problem);
         QCOMPARE(problem->kind, PortProblem::Kind::Missing);
         QCOMPARE(problem->device, kMissingPort);
@@ -146,7 +151,7 @@ private slots:
         Win32SerialLine holder;
         OpenOrFail(holder, kBoardPort);
         Win32SerialLine line;
-        const auto problem = line.Open(kBoardPort);
+        const auto problem = line.Open(kBoardPort, kGripperLine);
         if (RunningUnderWine())
             QEXPECT_FAIL("", "Wine 8 lets a COM port be opened again while it is open", Abort);
         QVERIFY(problem);
@@ -169,7 +174,7 @@ private slots:
         Win32SerialLine line;
         OpenOrFail(line, port);
         QSignalSpy lost(&line, &Win32SerialLine::lost);
-        QCOMPARE(line.Write("x"), Win32SerialLine::WriteResult::Written);
+        QCOMPARE(line.Write("x", kWriteDeadlineMs), Win32SerialLine::WriteResult::Written);
 
         if (eventLoop)
             QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 10000);
@@ -180,7 +185,7 @@ private slots:
         QCOMPARE(line.LostProblem().kind, PortProblem::Kind::Lost);
         QCOMPARE(line.LostProblem().device, port);
         QVERIFY(!line.LostProblem().reason.isEmpty());
-        QCOMPARE(line.Write(kStatusRequest), Win32SerialLine::WriteResult::NotOpen);
+        QCOMPARE(line.Write(kStatusRequest, kWriteDeadlineMs), Win32SerialLine::WriteResult::NotOpen);
     }
 };
 

@@ -1,23 +1,29 @@
-// The bytes of the serial line in and out, by direct waits on the port's
-// descriptor.
+// The serial line on Linux: QSerialPort opens the port and sets the line up,
+// with other programs' locks honoured; the bytes go in and out by direct
+// waits on the port's descriptor.
 
 #include "ctl/SerialLine.h"
 
+#include "ctl/Failure.h"
+#include "ctl/PortProblemWords.h"
 #include "ctl/posix/StopWait.h"
 #include "protocol/LineConstants.h"
+#include "serial/DevicePath.h"
+#include "serial/LineSettings.h"
+#include "serial/PortDiagnosis.h"
+
+#include <QSerialPort>
 
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ctl {
 
 namespace {
 
-constexpr auto kFrameGap = std::chrono::milliseconds(protocol::kFrameGapMs);
 // A line that does not take a frame in this time is as good as gone.
 constexpr auto kSendDeadline = std::chrono::seconds(2);
 
@@ -34,16 +40,51 @@ QString SystemReason()
 
 }  // namespace
 
-void SerialLine::DiscardInput()
+struct SerialLine::Port {
+    QSerialPort port;
+    QString device;  // as asked for (may be a link)
+    QString target;  // the real device behind it
+
+    [[noreturn]] void ThrowLost(const QString& reason) const
+    {
+        throw Failure(kExitPortLost, PortProblemWords(serial::DiagnoseLoss(device, target, reason)));
+    }
+};
+
+SerialLine::SerialLine(const QString& device) : m_port(std::make_unique<Port>())
 {
-    ::tcflush(m_port.handle(), TCIFLUSH);
+    Port& p = *m_port;
+    p.device = device;
+    // The real device, so that its lock is the one every other program takes.
+    p.target = serial::RealDevicePath(device);
+    // Another program's lock is honoured before QSerialPort could take it over.
+    if (const auto held = serial::DiagnoseLock(device, p.target))
+        throw Failure(kExitPortNotOpened, PortProblemWords(*held));
+    p.port.setPortName(p.target);
+    if (!p.port.open(QIODevice::ReadWrite))
+        throw Failure(kExitPortNotOpened, PortProblemWords(serial::DiagnoseOpenFailure(
+                                              device, p.target, p.port.error(), p.port.errorString())));
+    const serial::LineSettings line = *serial::ParseLineSettings(QString::fromLatin1(protocol::kLineSettings));
+    const bool ok = p.port.setBaudRate(line.baudRate) && p.port.setDataBits(line.dataBits)
+                    && p.port.setParity(line.parity) && p.port.setStopBits(line.stopBits)
+                    && p.port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok) {
+        const QString reason = p.port.errorString();
+        p.port.close();
+        throw Failure(kExitPortNotOpened, QStringLiteral("%1: the line settings were refused: %2").arg(device, reason));
+    }
 }
 
-void SerialLine::Send(const std::vector<std::uint8_t>& frame)
+SerialLine::~SerialLine() = default;
+
+void SerialLine::DiscardInput()
 {
-    if (m_lastSend && !m_heardSinceSend)
-        std::this_thread::sleep_until(*m_lastSend + kFrameGap);
-    const int fd = m_port.handle();
+    ::tcflush(m_port->port.handle(), TCIFLUSH);
+}
+
+void SerialLine::Put(const std::vector<std::uint8_t>& frame)
+{
+    const int fd = m_port->port.handle();
     const auto deadline = SteadyClock::now() + kSendDeadline;
     std::size_t done = 0;
     while (done < frame.size()) {
@@ -53,36 +94,33 @@ void SerialLine::Send(const std::vector<std::uint8_t>& frame)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
-            ThrowLost(SystemReason());
+            m_port->ThrowLost(SystemReason());
         pollfd p{fd, POLLOUT, 0};
         if (::poll(&p, 1, MillisecondsUntil(deadline)) == 0 || (p.revents & (POLLERR | POLLHUP)))
-            ThrowLost(QStringLiteral("the line does not take the frame"));
+            m_port->ThrowLost(QStringLiteral("the line does not take the frame"));
     }
     // Out of the driver's buffer too, so that "sent" means on the line.
     ::tcdrain(fd);
-    m_lastSend = SteadyClock::now();
-    m_heardSinceSend = false;
 }
 
-QByteArray SerialLine::Receive(SteadyClock::time_point deadline)
+QByteArray SerialLine::Take(SteadyClock::time_point deadline)
 {
-    const int fd = m_port.handle();
+    const int fd = m_port->port.handle();
     for (;;) {
         const short events = WaitFor(fd, POLLIN, deadline);
         if (events == 0)
             return {};
         // Bytes that came before a hang-up are still read; the read after them fails.
         if (!(events & POLLIN))
-            ThrowLost(QStringLiteral("hung up"));
+            m_port->ThrowLost(QStringLiteral("hung up"));
         QByteArray bytes(4096, Qt::Uninitialized);
         const ssize_t n = ::read(fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.truncate(n);
-            m_heardSinceSend = true;
             return bytes;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            ThrowLost(n == 0 ? QStringLiteral("end of file") : SystemReason());
+            m_port->ThrowLost(n == 0 ? QStringLiteral("end of file") : SystemReason());
     }
 }
 

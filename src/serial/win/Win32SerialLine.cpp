@@ -1,7 +1,5 @@
 #include "serial/win/Win32SerialLine.h"
 
-#include "protocol/LineConstants.h"
-
 #include <QWinEventNotifier>
 
 #include <utility>
@@ -30,22 +28,50 @@ QString DevicePath(const QString& port)
     return port.startsWith(prefix) ? port : prefix + port;
 }
 
-// 115200 8N1 without flow control, DTR and RTS raised as a terminal
+BYTE ParityOf(QSerialPort::Parity parity)
+{
+    switch (parity) {
+    case QSerialPort::EvenParity:
+        return EVENPARITY;
+    case QSerialPort::OddParity:
+        return ODDPARITY;
+    case QSerialPort::MarkParity:
+        return MARKPARITY;
+    case QSerialPort::SpaceParity:
+        return SPACEPARITY;
+    default:
+        return NOPARITY;
+    }
+}
+
+BYTE StopBitsOf(QSerialPort::StopBits stopBits)
+{
+    switch (stopBits) {
+    case QSerialPort::OneAndHalfStop:
+        return ONE5STOPBITS;
+    case QSerialPort::TwoStop:
+        return TWOSTOPBITS;
+    default:
+        return ONESTOPBIT;
+    }
+}
+
+// The settings without flow control, DTR and RTS raised as a terminal
 // program raises them. No timeouts: a read ends when all the bytes it asks
 // for are there, and the line asks only for bytes that have arrived or for
 // the one it waits for; Write keeps its own deadline.
-bool SetUpLine(HANDLE file)
+bool SetUpLine(HANDLE file, const LineSettings& settings)
 {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!GetCommState(file, &dcb))
         return false;
-    dcb.BaudRate = protocol::kBaudRate;
-    dcb.ByteSize = 8;
-    dcb.Parity = NOPARITY;
-    dcb.StopBits = ONESTOPBIT;
+    dcb.BaudRate = static_cast<DWORD>(settings.baudRate);
+    dcb.ByteSize = static_cast<BYTE>(settings.dataBits);
+    dcb.Parity = ParityOf(settings.parity);
+    dcb.StopBits = StopBitsOf(settings.stopBits);
     dcb.fBinary = TRUE;
-    dcb.fParity = FALSE;
+    dcb.fParity = settings.parity != QSerialPort::NoParity;
     dcb.fOutxCtsFlow = FALSE;
     dcb.fOutxDsrFlow = FALSE;
     dcb.fDtrControl = DTR_CONTROL_ENABLE;
@@ -94,7 +120,7 @@ Win32SerialLine::~Win32SerialLine()
     Close();
 }
 
-std::optional<PortProblem> Win32SerialLine::Open(const QString& port)
+std::optional<PortProblem> Win32SerialLine::Open(const QString& port, const LineSettings& settings)
 {
     Close();
     PortProblem problem;
@@ -113,7 +139,7 @@ std::optional<PortProblem> Win32SerialLine::Open(const QString& port)
     }
     handles->arrivalEvent = ManualResetEvent();
     handles->ioEvent = ManualResetEvent();
-    if (!handles->arrivalEvent || !handles->ioEvent || !SetUpLine(handles->file)) {
+    if (!handles->arrivalEvent || !handles->ioEvent || !SetUpLine(handles->file, settings)) {
         problem.reason = SystemMessage(GetLastError());
         return problem;
     }
@@ -145,6 +171,13 @@ void Win32SerialLine::Close()
         m_arrivalPending = false;
     }
     m_handles.reset();
+}
+
+std::optional<QString> Win32SerialLine::Apply(const LineSettings& settings)
+{
+    if (m_handles && !SetUpLine(m_handles->file, settings))
+        return SystemMessage(GetLastError());
+    return std::nullopt;
 }
 
 bool Win32SerialLine::IsOpen() const
@@ -269,7 +302,7 @@ void Win32SerialLine::DiscardInput()
     m_received.clear();
 }
 
-Win32SerialLine::WriteResult Win32SerialLine::Write(const QByteArray& bytes)
+Win32SerialLine::WriteResult Win32SerialLine::Write(const QByteArray& bytes, int deadlineMs)
 {
     if (!m_handles)
         return WriteResult::NotOpen;
@@ -286,7 +319,7 @@ Win32SerialLine::WriteResult Win32SerialLine::Write(const QByteArray& bytes)
         }
     }
     // What the device has not taken by the deadline is dropped, not sent late.
-    const bool late = WaitForSingleObject(h.ioEvent, kWriteDeadlineMs) == WAIT_TIMEOUT;
+    const bool late = WaitForSingleObject(h.ioEvent, static_cast<DWORD>(deadlineMs)) == WAIT_TIMEOUT;
     if (late)
         CancelIoEx(h.file, &write);
     DWORD written = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// A serial line on Windows through the Win32 API: one COM port at 115200
-// baud, 8 data bits, no parity, 1 stop bit, no flow control.
+// A serial line on Windows through the Win32 API: one COM port with the
+// line settings asked for, no flow control.
 //
 // All I/O is overlapped, each operation with an event handle of its own;
 // nothing is bound to an I/O completion port. The line keeps a read of one
@@ -8,8 +8,8 @@
 // event handle; then the line reads what else the driver holds, signals
 // readyRead and keeps the next one-byte read pending. A program without an
 // event loop reads with Read(deadline), which waits on the same handle.
-// Writing hands the bytes to the device within kWriteDeadlineMs or refuses
-// them.
+// Writing hands the bytes to the device within the caller's deadline or
+// drops them.
 //
 // Windows tells why a port does not open: access denied means that another
 // program holds it, file not found that there is no such port. An operation
@@ -17,6 +17,7 @@
 // aborted by the system: an adapter pulled) means that the device is gone:
 // the port is closed and lost() is signalled.
 
+#include "serial/LineSettings.h"
 #include "serial/PortProblem.h"
 
 #include <QByteArray>
@@ -35,8 +36,6 @@ class Win32SerialLine : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kWriteDeadlineMs = 500;
-
     enum class WriteResult {
         Written,   // the device took every byte
         TimedOut,  // the device did not take them in time; the rest is dropped
@@ -51,11 +50,14 @@ public:
 
     // Opens a port by its name ("COM5") or its device path ("\\.\COM5").
     // std::nullopt when it is open; else why not: Missing, Busy or Other.
-    std::optional<PortProblem> Open(const QString& port);
+    std::optional<PortProblem> Open(const QString& port, const LineSettings& settings);
+    // The system's reason when it refuses the settings on the open port.
+    std::optional<QString> Apply(const LineSettings& settings);
     void Close();
     bool IsOpen() const;
 
-    WriteResult Write(const QByteArray& bytes);
+    // Returns once the device has taken the bytes or `deadlineMs` passed.
+    WriteResult Write(const QByteArray& bytes, int deadlineMs);
 
     // The bytes that have arrived, without waiting.
     QByteArray ReadAll();

@@ -22,4 +22,9 @@ std::optional<QString> ResolvePortField(const QString& text, const QList<PortEnt
     return QStringLiteral("/dev/") + name;
 }
 
+QString TypedPortExample()
+{
+    return QStringLiteral("/dev/ttyUSB0");
+}
+
 }  // namespace serial
