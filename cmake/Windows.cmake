@@ -1,8 +1,5 @@
-# The Windows build so far, cross-built with MinGW-w64: the protocol, the log
-# pane and the line through the Win32 API, with their suites, run under Wine
-# (CTest runs them through build-windows/wine-run.sh). The port layer (udev,
-# lock files, ptys) and what stands on it (the console, varnexctl) and the
-# simulator are Linux-only until the port layer has a Windows side.
+# The Windows build, cross-built with MinGW-w64: its programs and suites run
+# under Wine here (CTest runs them through build-windows/wine-run.sh).
 
 # Wine, its own prefix in the build tree, and the folders of the DLLs the
 # programs need (Qt's and the MinGW runtime's) as Windows paths.
@@ -32,10 +29,3 @@ configure_file(cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Every program of the build runs through it when CTest runs it.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
-
-add_subdirectory(src/console)
-add_subdirectory(src/serial/win)
-if(VARNEX_BUILD_TESTS)
-  enable_testing()
-  add_subdirectory(tests)
-endif()

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Runs tst_win_serial under Wine against real ports on this Linux machine.
+"""Runs a command while real ports of this Linux machine are COM ports of
+the Windows build's Wine prefix: a suite under Wine, or a script that runs
+the Windows programs.
 
-usage: run_win_serial.py WINE_RUN VARNEX_SIM TEST_EXE [TEST ARGUMENTS...]
+usage: with_com_ports.py WINE_RUN VARNEX_SIM COMMAND [ARGUMENTS...]
 
 Maps into the Wine prefix (dosdevices) of the Windows build:
   COM5  the Linux simulator's pseudo-terminal (varnex-sim, board 1)
   COM6  a pseudo-terminal nobody reads and nobody answers on
   COM7, COM8  pseudo-terminals whose far side closes once it has received a byte
 and makes sure that COM42 is not mapped. Removes all of it afterwards and
-ends the simulator; exits with the suite's status.
+ends the simulator; exits with the command's status.
 """
 
 import os
@@ -31,7 +33,7 @@ def start_simulator(sim, runtime_dir):
     match = re.search(r"\((/dev/pts/\d+)\)", line)
     if not match:
         process.kill()
-        sys.exit(f"run_win_serial: the simulator did not say its port: {line!r}")
+        sys.exit(f"with_com_ports: the simulator did not say its port: {line!r}")
     return process, match.group(1)
 
 
@@ -50,9 +52,9 @@ def close_on_first_byte(master):
 def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
-    wine_run, sim, test = sys.argv[1:4]
+    wine_run, sim = sys.argv[1:3]
     # CTest ends a suite that runs too long with SIGTERM: clean up all the same.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("run_win_serial: terminated"))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("with_com_ports: terminated"))
     prefix = subprocess.run([wine_run, "--prefix"], check=True, capture_output=True, text=True).stdout.strip()
     dosdevices = os.path.join(prefix, "dosdevices")
     runtime_dir = tempfile.mkdtemp(prefix="varnex-win-serial-")
@@ -78,7 +80,7 @@ def main():
         missing = os.path.join(dosdevices, "com42")
         if os.path.lexists(missing):
             os.remove(missing)
-        return subprocess.call([wine_run, test] + sys.argv[4:])
+        return subprocess.call(sys.argv[3:])
     finally:
         for link in mapped:
             os.remove(link)

@@ -1,0 +1,73 @@
+// Stops on Windows: Ctrl+C and Ctrl+Break from the console, and the console
+// window closed or the session ending, through the console control handler.
+
+#include "ctl/StopSignal.h"
+
+#include "ctl/Failure.h"
+#include "ctl/win/StopWait.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace ctl {
+
+namespace {
+
+std::atomic<DWORD> s_stopEvent{0};
+std::atomic<bool> s_stopped{false};
+HANDLE s_stop = nullptr;  // set once a stop has come
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    s_stopEvent = event;
+    s_stopped = true;
+    if (s_stop)
+        SetEvent(s_stop);
+    // Handled: the program ends its wait and exits with the port closed.
+    return TRUE;
+}
+
+DWORD MillisecondsUntil(SteadyClock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left < 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, 24LL * 3600 * 1000));
+}
+
+}  // namespace
+
+void CatchStopSignals()
+{
+    s_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+HANDLE StopEvent()
+{
+    return s_stop;
+}
+
+void ThrowIfStopped()
+{
+    if (!s_stopped)
+        return;
+    // Ctrl+C and Ctrl+Break are the operator's; the rest ask the program to end, as SIGTERM does.
+    const DWORD event = s_stopEvent;
+    const bool byOperator = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    throw Failure(byOperator ? kExitInterrupted : kExitTerminated, QStringLiteral("interrupted"),
+                  Failure::Cause::Stop);
+}
+
+void SleepUntil(SteadyClock::time_point when)
+{
+    for (;;) {
+        ThrowIfStopped();
+        if (SteadyClock::now() >= when)
+            return;
+        if (s_stop)
+            WaitForSingleObject(s_stop, MillisecondsUntil(when));
+        else
+            Sleep(MillisecondsUntil(when));
+    }
+}
+
+}  // namespace ctl
