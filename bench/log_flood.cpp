@@ -51,9 +51,9 @@ namespace {
 constexpr int kLastOpening = 12345;
 constexpr std::size_t kSlice = 256 * 1024;
 
-class SilentPresenter final : public MessagePresenter {
+class SilentPresenter final : public ui::MessagePresenter {
 public:
-    void Show(QWidget*, const BoxRequest& request) override
+    void Show(QWidget*, const ui::BoxRequest& request) override
     {
         std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
     }

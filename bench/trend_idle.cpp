@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     parser.process(app);
     const double seconds = parser.value("seconds").toDouble();
 
-    ModalMessagePresenter presenter;
+    ui::ModalMessagePresenter presenter;
     gripper::SerialLink link;
     CMainDlg dlg(link, nullptr, &presenter);
     ConsoleAttachments attachments(link, dlg, &presenter);

@@ -478,7 +478,7 @@ private slots:
         ConsoleHarness h;
         h.Click(IDC_GRAB);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(h.boxes().shown[0].text, QStringLiteral("Operation valid only when the port is open"));
         // A refused poll press leaves polling off.
         h.Click(IDC_POLL);

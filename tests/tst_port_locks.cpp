@@ -269,7 +269,7 @@ private slots:
         h.SetText(IDC_PORT, h.pty().slavePath());
         h.Click(IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         const QString text = h.boxes().shown[0].text;
         QVERIFY2(text.startsWith(h.pty().slavePath()), qPrintable(text));
         const QString holder = QStringLiteral("被 minicom（进程 %1）占用").arg(minicom.pid());

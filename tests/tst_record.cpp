@@ -229,7 +229,7 @@ private slots:
         QTRY_COMPARE(boxes.shown.size(), 1);
         QVERIFY2(boxes.shown[0].text.contains(dir.filePath(named)), qPrintable(boxes.shown[0].text));
         QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
-        QCOMPARE(boxes.shown[0].style, BoxStyle::Warning);
+        QCOMPARE(boxes.shown[0].style, ui::BoxStyle::Warning);
         QCOMPARE(f.trend().recording().active(), nullptr);
         QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
 

@@ -153,7 +153,7 @@ private slots:
         h.SetText(IDC_PORT, h.pty().slavePath());
         h.Click(IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QVERIFY(!h.link().comm().GetPortOpen());
     }

@@ -799,8 +799,8 @@ private slots:
         TrendWindow& window = OpenWindow(f);
         QVERIFY(!window.SaveImage(QStringLiteral("/nonexistent-folder/plot.png")));
         QCOMPARE(f.console().boxes().shown.size(), 1);
-        const BoxRequest box = f.console().boxes().shown.constFirst();
-        QCOMPARE(box.style, BoxStyle::Warning);
+        const ui::BoxRequest box = f.console().boxes().shown.constFirst();
+        QCOMPARE(box.style, ui::BoxStyle::Warning);
         QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：No such file or directory"));
     }
 };

@@ -5,7 +5,7 @@
 
 #include <QAction>
 
-ConsoleAttachments::ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, MessagePresenter* presenter,
+ConsoleAttachments::ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, ui::MessagePresenter* presenter,
                                        RecordingControl::ChooseBase chooseBase)
     : m_dlg(dlg), m_trend(link, dlg, presenter, std::move(chooseBase))
 {

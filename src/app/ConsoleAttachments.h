@@ -21,7 +21,7 @@ inline constexpr unsigned IDM_RECORD = 0x0040;
 class ConsoleAttachments : public QObject {
 public:
     // `presenter` and `chooseBase` as for TrendAttachment.
-    ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, MessagePresenter* presenter = nullptr,
+    ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
                        RecordingControl::ChooseBase chooseBase = {});
 
     TrendAttachment& trend() { return m_trend; }

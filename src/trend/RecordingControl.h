@@ -10,11 +10,14 @@
 #include <functional>
 #include <memory>
 
-class MessagePresenter;
 class QWidget;
 
 namespace gripper {
 class Link;
+}
+
+namespace ui {
+class MessagePresenter;
 }
 
 class RecordingControl : public QObject {
@@ -31,7 +34,7 @@ public:
     };
 
     // `now` reads the monotonic clock the recorded times come from.
-    RecordingControl(QWidget* owner, MessagePresenter& presenter, ChooseBase chooseBase, std::function<double()> now);
+    RecordingControl(QWidget* owner, ui::MessagePresenter& presenter, ChooseBase chooseBase, std::function<double()> now);
     ~RecordingControl() override;
 
     // Tells where the next recordings are made; unnamed until set.
@@ -61,7 +64,7 @@ private:
     void Tell(const QString& message);
 
     QWidget* m_owner;
-    MessagePresenter& m_presenter;
+    ui::MessagePresenter& m_presenter;
     ChooseBase m_chooseBase;
     std::function<double()> m_now;
     std::function<Line()> m_describeLine;

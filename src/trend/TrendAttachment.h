@@ -11,12 +11,15 @@
 
 #include <memory>
 
-class MessagePresenter;
 class TrendWindow;
 class QWidget;
 
 namespace gripper {
 class Link;
+}
+
+namespace ui {
+class MessagePresenter;
 }
 
 class TrendAttachment : public QObject {
@@ -28,7 +31,7 @@ public:
     // trend window's messages (modal boxes when none is given);
     // `chooseBase` asks for a recording's name (the file dialog when none is
     // given).
-    TrendAttachment(gripper::Link& link, QWidget& console, MessagePresenter* presenter = nullptr,
+    TrendAttachment(gripper::Link& link, QWidget& console, ui::MessagePresenter* presenter = nullptr,
                     RecordingControl::ChooseBase chooseBase = {});
     ~TrendAttachment() override;
 
@@ -47,8 +50,8 @@ private:
     void OnReplyDecoded(int address, int code, const protocol::DecodedResponse& values);
 
     QWidget& m_console;
-    std::unique_ptr<MessagePresenter> m_ownPresenter;
-    MessagePresenter* m_presenter;
+    std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
+    ui::MessagePresenter* m_presenter;
     TrendData m_data;
     RecordingControl m_recording;
     // A window of the console's own: the console runs modally, and would

@@ -44,7 +44,7 @@ public:
     static constexpr QSize kLeastSize{480, 300};
 
     // `presenter` shows the window's messages (modal boxes when none is given).
-    explicit TrendWindow(TrendData& data, QWidget* parent = nullptr, MessagePresenter* presenter = nullptr);
+    explicit TrendWindow(TrendData& data, QWidget* parent = nullptr, ui::MessagePresenter* presenter = nullptr);
 
     // Shows the window for the first time beside `console`, without covering
     // it (see TrendPlacement.h); the console moves if the two must share the
@@ -119,8 +119,8 @@ private:
     void ScheduleNext(qint64 costNs);
 
     TrendData& m_data;
-    std::unique_ptr<MessagePresenter> m_ownPresenter;
-    MessagePresenter& m_presenter;
+    std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
+    ui::MessagePresenter& m_presenter;
     int m_span = 30;
     QChart* m_chart = nullptr;
     QChartView* m_view = nullptr;
