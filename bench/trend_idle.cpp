@@ -55,7 +55,7 @@ int main(int argc, char** argv)
 
     ui::ModalMessagePresenter presenter;
     gripper::SerialLink link;
-    CMainDlg dlg(link, nullptr, &presenter);
+    console::CMainDlg dlg(link, nullptr, &presenter);
     ConsoleAttachments attachments(link, dlg, &presenter);
     TrendAttachment& trend = attachments.trend();
     dlg.show();

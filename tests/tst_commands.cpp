@@ -17,6 +17,8 @@
 
 #include <functional>
 
+using namespace console;
+
 namespace {
 
 const QString kSpeedMessage = QStringLiteral("速度输入有误，请重新输入（有效数据范围：1至1000）!!!");

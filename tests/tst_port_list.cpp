@@ -18,6 +18,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 QComboBox* PortField(ConsoleHarness& h)

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 const QByteArray kStatusRequest = Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16});

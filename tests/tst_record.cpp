@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 QStringList Lines(const QString& path)

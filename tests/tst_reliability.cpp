@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 const QString kLost = QStringLiteral("串口连接已断开");

@@ -43,6 +43,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 QList<double> Ys(const QList<QPointF>& points)

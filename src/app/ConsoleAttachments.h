@@ -8,7 +8,9 @@
 
 #include <QObject>
 
+namespace console {
 class CMainDlg;
+}
 
 namespace gripper {
 class Link;
@@ -21,7 +23,7 @@ inline constexpr unsigned IDM_RECORD = 0x0040;
 class ConsoleAttachments : public QObject {
 public:
     // `presenter` and `chooseBase` as for TrendAttachment.
-    ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
+    ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
                        RecordingControl::ChooseBase chooseBase = {});
 
     TrendAttachment& trend() { return m_trend; }
@@ -31,6 +33,6 @@ private:
     void OnSysCommand(unsigned id);
     void OnRecordingChanged(bool recording);
 
-    CMainDlg& m_dlg;
+    console::CMainDlg& m_dlg;
     TrendAttachment m_trend;
 };

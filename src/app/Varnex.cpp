@@ -18,7 +18,7 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 bool CHostApp::InitInstance()
 {
     gripper::SerialLink link;
-    CMainDlg dlg(link);
+    console::CMainDlg dlg(link);
     ConsoleAttachments attachments(link, dlg);
     dlg.exec();
     return false;

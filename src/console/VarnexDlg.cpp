@@ -24,6 +24,8 @@
 #include <cstring>
 #include <utility>
 
+namespace console {
+
 namespace {
 
 using Handler = void (CMainDlg::*)();
@@ -227,3 +229,5 @@ void CMainDlg::closeEvent(QCloseEvent* event)
     event->ignore();
     QApplication::beep();
 }
+
+}  // namespace console

@@ -28,6 +28,9 @@
 
 class QCheckBox;
 class QComboBox;
+
+namespace console {
+
 class LogPane;
 class PortListField;
 
@@ -146,3 +149,5 @@ private:
     std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
     ui::MessagePresenter* m_presenter;
 };
+
+}  // namespace console

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 
+namespace console {
+
 // The list is made once here, with its first port picked, and kept current
 // from then on: when the operator opens it, and whenever the link lists the
 // ports (a device came or went, or each second while a lost port is
@@ -88,3 +90,5 @@ void CMainDlg::UpdateTitle()
     else
         setWindowTitle(m_title);
 }
+
+}  // namespace console

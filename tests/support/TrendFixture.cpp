@@ -18,8 +18,8 @@ TrendFixture::TrendFixture()
 void TrendFixture::OpenAndAddress(int board)
 {
     m_console.OpenPort();
-    m_console.SetText(IDC_BOARD_ID, QString::number(board));
-    m_console.Click(IDC_READ_OPENING);
+    m_console.SetText(console::IDC_BOARD_ID, QString::number(board));
+    m_console.Click(console::IDC_READ_OPENING);
     m_console.pty().Drain(5);
 }
 
