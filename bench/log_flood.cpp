@@ -195,7 +195,7 @@ int main(int argc, char** argv)
     gripper::SerialLink link;
     console::CMainDlg dlg(link, nullptr, &presenter);
     ConsoleAttachments attachments(link, dlg, &presenter);
-    TrendAttachment& trend = attachments.trend();
+    trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     const bool trendWindowOpen = parser.value("trend-window") == QLatin1String("open");
     if (trendWindowOpen) {

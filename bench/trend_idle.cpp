@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     gripper::SerialLink link;
     console::CMainDlg dlg(link, nullptr, &presenter);
     ConsoleAttachments attachments(link, dlg, &presenter);
-    TrendAttachment& trend = attachments.trend();
+    trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;

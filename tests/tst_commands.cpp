@@ -416,7 +416,7 @@ private slots:
         ConsoleHarness h;
         ShowConsole(h);
         h.OpenPort();
-        TrendAttachment trend(h.link(), h.dlg());
+        trend::TrendAttachment trend(h.link(), h.dlg());
         QWidget other;
         QWindow* window = h.dlg().windowHandle();
         if (where == QLatin1String("console")) {

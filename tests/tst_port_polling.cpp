@@ -106,7 +106,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("reasonContains");
-        QTest::newRow("no such device") << "/dev/ttyVARNEX404" << int(ui::BoxStyle::Stop) << "No such file or directory";
+        QTest::newRow("no such device")
+            << "/dev/ttyVARNEX404" << int(ui::BoxStyle::Stop) << "No such file or directory";
         QTest::newRow("not a serial device") << "/dev/null" << int(ui::BoxStyle::Stop) << "/dev/null";
         QTest::newRow("names no port") << "" << int(ui::BoxStyle::Notice) << "/dev/ttyUSB0";
         QTest::newRow("a published port whose device went away")

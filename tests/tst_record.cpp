@@ -240,10 +240,10 @@ private slots:
         f.console().Click(IDC_READ_OPENING);
         QCOMPARE(f.console().pty().Read(6).size(), 6);
         f.console().Receive(StatusReply(1, 11, 21, 31));
-        QTest::qWait(2 * Recording::kFlushMs);  // a flush is due meanwhile
+        QTest::qWait(2 * trend::Recording::kFlushMs);  // a flush is due meanwhile
         QCOMPARE(f.console().Text(IDC_OPENING), QStringLiteral("11"));
-        const TrendHistory& history = f.trend().data().history;
-        QCOMPARE(history.Nearest(history.LastTime(), 0)->last[kOpening], 11);
+        const trend::TrendHistory& history = f.trend().data().history;
+        QCOMPARE(history.Nearest(history.LastTime(), 0)->last[trend::kOpening], 11);
         QCOMPARE(boxes.shown.size(), 1);
     }
 
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(f.trend().recording().Start(dir.filePath(QStringLiteral("run"))));
 
         f.console().Receive(StatusReply(1, 1, 2, 3));
-        QTRY_COMPARE_WITH_TIMEOUT(Lines(csv).size(), 2, 10 * Recording::kFlushMs);  // without being stopped
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(csv).size(), 2, 10 * trend::Recording::kFlushMs);  // without being stopped
 
         f.console().Receive(StatusReply(1, 4, 5, 6));
         f.Detach();  // the console ends

@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 using namespace console;
+using namespace trend;
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <QAction>
 
 ConsoleAttachments::ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter,
-                                       RecordingControl::ChooseBase chooseBase)
+                                       trend::RecordingControl::ChooseBase chooseBase)
     : m_dlg(dlg), m_trend(link, dlg, presenter, std::move(chooseBase))
 {
     // A recording names the link's port, and the board the replies are
     // taken from: before any command was sent, the one the field shows.
     m_trend.recording().SetLineDescription(
-        [&link, &dlg] { return RecordingControl::LineOf(link, dlg.GetDlgItemText(console::IDC_BOARD_ID)); });
+        [&link, &dlg] { return trend::RecordingControl::LineOf(link, dlg.GetDlgItemText(console::IDC_BOARD_ID)); });
     AddMenuEntries();
     connect(&dlg.systemMenu(), &console::SystemMenu::Command, this, &ConsoleAttachments::OnSysCommand);
-    connect(&m_trend.recording(), &RecordingControl::RecordingChanged, this,
+    connect(&m_trend.recording(), &trend::RecordingControl::RecordingChanged, this,
             &ConsoleAttachments::OnRecordingChanged);
 }
 

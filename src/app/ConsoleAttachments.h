@@ -24,9 +24,9 @@ class ConsoleAttachments : public QObject {
 public:
     // `presenter` and `chooseBase` as for TrendAttachment.
     ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
-                       RecordingControl::ChooseBase chooseBase = {});
+                       trend::RecordingControl::ChooseBase chooseBase = {});
 
-    TrendAttachment& trend() { return m_trend; }
+    trend::TrendAttachment& trend() { return m_trend; }
 
 private:
     void AddMenuEntries();
@@ -34,5 +34,5 @@ private:
     void OnRecordingChanged(bool recording);
 
     console::CMainDlg& m_dlg;
-    TrendAttachment m_trend;
+    trend::TrendAttachment m_trend;
 };

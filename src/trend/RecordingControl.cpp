@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace trend {
+
 RecordingControl::RecordingControl(QWidget* owner, ui::MessagePresenter& presenter, ChooseBase chooseBase,
                                    std::function<double()> now)
     : m_owner(owner),
@@ -116,3 +118,5 @@ void RecordingControl::Tell(const QString& message)
 {
     m_presenter.Show(m_owner, {ui::BoxStyle::Warning, QApplication::applicationName(), message});
 }
+
+}  // namespace trend

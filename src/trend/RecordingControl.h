@@ -20,6 +20,8 @@ namespace ui {
 class MessagePresenter;
 }
 
+namespace trend {
+
 class RecordingControl : public QObject {
     Q_OBJECT
 
@@ -34,7 +36,8 @@ public:
     };
 
     // `now` reads the monotonic clock the recorded times come from.
-    RecordingControl(QWidget* owner, ui::MessagePresenter& presenter, ChooseBase chooseBase, std::function<double()> now);
+    RecordingControl(QWidget* owner, ui::MessagePresenter& presenter, ChooseBase chooseBase,
+                     std::function<double()> now);
     ~RecordingControl() override;
 
     // Tells where the next recordings are made; unnamed until set.
@@ -71,3 +74,5 @@ private:
     std::unique_ptr<Recording> m_recording;
     QString m_lastFolder;
 };
+
+}  // namespace trend

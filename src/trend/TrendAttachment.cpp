@@ -6,6 +6,8 @@
 
 #include <variant>
 
+namespace trend {
+
 TrendAttachment::TrendAttachment(gripper::Link& link, QWidget& console, ui::MessagePresenter* presenter,
                                  RecordingControl::ChooseBase chooseBase)
     : m_console(console),
@@ -88,3 +90,5 @@ void TrendAttachment::OnReplyDecoded(int address, int code, const protocol::Deco
     if (Recording* recording = m_recording.active())
         recording->AddReply(t, address, code, values);
 }
+
+}  // namespace trend

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-class TrendWindow;
 class QWidget;
 
 namespace gripper {
@@ -21,6 +20,10 @@ class Link;
 namespace ui {
 class MessagePresenter;
 }
+
+namespace trend {
+
+class TrendWindow;
 
 class TrendAttachment : public QObject {
     Q_OBJECT
@@ -58,3 +61,5 @@ private:
     // otherwise keep every input from it; F12 reaches the console from it.
     QPointer<TrendWindow> m_window;
 };
+
+}  // namespace trend

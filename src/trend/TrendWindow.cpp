@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace trend {
+
 const std::array<int, 5> TrendWindow::kSpans{10, 30, 120, 600, 0};
 
 namespace {
@@ -444,3 +446,5 @@ void TrendWindow::OnSaveClicked()
     if (!path.isEmpty())
         SaveImage(path);
 }
+
+}  // namespace trend

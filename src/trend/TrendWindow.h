@@ -30,6 +30,9 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QValueAxis;
+
+namespace trend {
+
 class TrendData;
 
 class TrendWindow : public QWidget {
@@ -141,3 +144,5 @@ private:
     QPointer<QWidget> m_console;  // beside which the window first opened
     int m_frameChecks = 0;
 };
+
+}  // namespace trend

@@ -15,7 +15,7 @@ public:
     TrendFixture();
 
     ConsoleHarness& console() { return m_console; }
-    TrendAttachment& trend() { return m_attachments->trend(); }
+    trend::TrendAttachment& trend() { return m_attachments->trend(); }
     // Ends the attachments, as the console's exit does.
     void Detach() { m_attachments.reset(); }
 
