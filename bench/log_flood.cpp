@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     SilentPresenter presenter;
     gripper::SerialLink link;
     console::CMainDlg dlg(link, nullptr, &presenter);
-    ConsoleAttachments attachments(link, dlg, &presenter);
+    app::ConsoleAttachments attachments(link, dlg, &presenter);
     trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     const bool trendWindowOpen = parser.value("trend-window") == QLatin1String("open");

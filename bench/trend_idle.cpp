@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     ui::ModalMessagePresenter presenter;
     gripper::SerialLink link;
     console::CMainDlg dlg(link, nullptr, &presenter);
-    ConsoleAttachments attachments(link, dlg, &presenter);
+    app::ConsoleAttachments attachments(link, dlg, &presenter);
     trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))

@@ -118,7 +118,7 @@ private slots:
         f.OpenAndAddress();
         QTemporaryDir dir;
         f.nextBase = dir.filePath(QStringLiteral("grip"));
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
 
         const Played status = Play(f, StatusReply(1, -123, 2048, 3000));
@@ -126,7 +126,7 @@ private slots:
         const Played limits = Play(f, LimitsReply(1, 1000, -800));
         Play(f, StatusReply(2, 7, 7, 7));                  // another board: not shown, not recorded
         Play(f, WithBadChecksum(StatusReply(1, 8, 8, 8)));  // not shown, not recorded
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
 
         const QStringList lines = Lines(dir.filePath(QStringLiteral("grip.csv")));
         QCOMPARE(lines.size(), 3);
@@ -214,7 +214,7 @@ private slots:
         TrendFixture f;
         f.OpenAndAddress();
         f.nextBase = dir.filePath(base);
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         std::unique_ptr<FileSizeLimit> limit;
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         if (tag.contains(QStringLiteral("size limit")))
@@ -233,7 +233,7 @@ private slots:
         QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
         QCOMPARE(boxes.shown[0].style, ui::BoxStyle::Warning);
         QCOMPARE(f.trend().recording().active(), nullptr);
-        QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
 
         // Nothing else is touched: the console and the trend go on, and no
         // second message follows.
@@ -251,10 +251,10 @@ private slots:
     {
         TrendFixture f;
         QTemporaryDir dir;
-        QAction* entry = f.MenuEntry(IDM_RECORD);
+        QAction* entry = f.MenuEntry(app::IDM_RECORD);
 
         f.nextBase.clear();  // the operator cancels
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(f.suggested.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^%1/varnex-\\d{8}-\\d{6}$").arg(QRegularExpression::escape(QDir::homePath())))
                      .match(f.suggested[0])
@@ -264,15 +264,15 @@ private slots:
         QCOMPARE(entry->text(), QStringLiteral("开始记录(&L)..."));
 
         f.nextBase = dir.filePath(QStringLiteral("first"));
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(entry->text(), QStringLiteral("停止记录(&L)"));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first.csv"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first-traffic.txt"))));
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(entry->text(), QStringLiteral("开始记录(&L)..."));
         QCOMPARE(f.suggested.size(), 2);  // stopping asks nothing
 
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(QFileInfo(f.suggested[2]).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
         QVERIFY(f.console().boxes().shown.isEmpty());
     }
@@ -341,7 +341,7 @@ private slots:
         TrendFixture f;
         f.OpenAndAddress();
         f.nextBase = dir.filePath(QStringLiteral("run"));
-        f.Choose(IDM_RECORD);  // returns: no open() waits on the pipe
+        f.Choose(app::IDM_RECORD);  // returns: no open() waits on the pipe
 
         RecordingPresenter& boxes = f.console().boxes();
         QCOMPARE(boxes.shown.size(), 1);
@@ -349,7 +349,7 @@ private slots:
         QVERIFY2(boxes.shown[0].text.contains(badPath), qPrintable(boxes.shown[0].text));
         QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
         QCOMPARE(f.trend().recording().active(), nullptr);
-        QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
         if (otherThere)
             QCOMPARE(Content(otherPath), QByteArray("an earlier recording\n"));
         else

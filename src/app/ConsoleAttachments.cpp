@@ -5,6 +5,8 @@
 
 #include <QAction>
 
+namespace app {
+
 ConsoleAttachments::ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter,
                                        trend::RecordingControl::ChooseBase chooseBase)
     : m_dlg(dlg), m_trend(link, dlg, presenter, std::move(chooseBase))
@@ -40,3 +42,5 @@ void ConsoleAttachments::OnRecordingChanged(bool recording)
     m_dlg.systemMenu().Item(IDM_RECORD)->setText(recording ? QStringLiteral("停止记录(&L)")
                                                            : QStringLiteral("开始记录(&L)..."));
 }
+
+}  // namespace app

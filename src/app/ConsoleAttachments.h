@@ -16,6 +16,8 @@ namespace gripper {
 class Link;
 }
 
+namespace app {
+
 // Window-menu commands of the entries added here.
 inline constexpr unsigned IDM_TREND = 0x0030;
 inline constexpr unsigned IDM_RECORD = 0x0040;
@@ -36,3 +38,5 @@ private:
     console::CMainDlg& m_dlg;
     trend::TrendAttachment m_trend;
 };
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include "link/SerialLink.h"
 #include "VarnexVersion.h"
 
+namespace app {
+
 CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 {
     QApplication::setApplicationName(QStringLiteral("Varnex"));
@@ -23,3 +25,5 @@ bool CHostApp::InitInstance()
     dlg.exec();
     return false;
 }
+
+}  // namespace app

@@ -34,7 +34,7 @@ public:
 
 private:
     ConsoleHarness m_console;
-    std::unique_ptr<ConsoleAttachments> m_attachments;
+    std::unique_ptr<app::ConsoleAttachments> m_attachments;
 };
 
 QByteArray StatusReply(int address, int opening, int strain, int threshold);
