@@ -51,9 +51,9 @@ namespace {
 constexpr int kLastOpening = 12345;
 constexpr std::size_t kSlice = 256 * 1024;
 
-class SilentPresenter final : public MessagePresenter {
+class SilentPresenter final : public ui::MessagePresenter {
 public:
-    void Show(QWidget*, const BoxRequest& request) override
+    void Show(QWidget*, const ui::BoxRequest& request) override
     {
         std::fprintf(stderr, "box: %s\n", qPrintable(request.text));
     }
@@ -105,7 +105,7 @@ double RssMiB()
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void Click(CMainDlg& dlg, int id)
+void Click(console::CMainDlg& dlg, int id)
 {
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click();
 }
@@ -193,9 +193,9 @@ int main(int argc, char** argv)
 
     SilentPresenter presenter;
     gripper::SerialLink link;
-    CMainDlg dlg(link, nullptr, &presenter);
-    ConsoleAttachments attachments(link, dlg, &presenter);
-    TrendAttachment& trend = attachments.trend();
+    console::CMainDlg dlg(link, nullptr, &presenter);
+    app::ConsoleAttachments attachments(link, dlg, &presenter);
+    trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     const bool trendWindowOpen = parser.value("trend-window") == QLatin1String("open");
     if (trendWindowOpen) {
@@ -203,12 +203,12 @@ int main(int argc, char** argv)
         if (!QTest::qWaitForWindowExposed(trend.window()))
             return 1;
     }
-    dlg.SetDlgItemText(IDC_PORT, QString::fromStdString(pty.slavePath));
-    Click(dlg, IDC_OPEN_PORT);
-    Click(dlg, IDC_READ_OPENING);  // replies from board 1 are taken from now on
+    dlg.SetDlgItemText(console::IDC_PORT, QString::fromStdString(pty.slavePath));
+    Click(dlg, console::IDC_OPEN_PORT);
+    Click(dlg, console::IDC_READ_OPENING);  // replies from board 1 are taken from now on
     if (logForm != QLatin1String("off"))
-        Click(dlg, IDC_DISPLAY);
-    qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_HEX_DISPLAY))->setChecked(logForm == QLatin1String("hex"));
+        Click(dlg, console::IDC_DISPLAY);
+    qobject_cast<QCheckBox*>(dlg.GetDlgItem(console::IDC_HEX_DISPLAY))->setChecked(logForm == QLatin1String("hex"));
     app.processEvents();
     char command[6];  // the read-opening frame, not wanted here
     if (read(master, command, sizeof command) != sizeof command)
@@ -217,7 +217,7 @@ int main(int argc, char** argv)
     const double startRss = RssMiB();
     const std::vector<std::uint8_t> stream = Flood(bytes, blanks);
     const qsizetype expectedHexLog = 3 * qsizetype(stream.size());
-    auto* pane = qobject_cast<LogPane*>(dlg.GetDlgItem(IDC_RX_LOG));
+    auto* pane = qobject_cast<console::LogPane*>(dlg.GetDlgItem(console::IDC_RX_LOG));
 
     // The longest gap between ticks of a 5 ms timer is the longest stall.
     QElapsedTimer clock;
@@ -242,7 +242,7 @@ int main(int argc, char** argv)
     LineWatcher estopWatcher(master, protocol::EncodeFrame(protocol::kCommandHeader, 1, protocol::CMD_ESTOP, {}),
                              clock);
     std::thread presser([&] {
-        QAbstractButton* estop = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_ESTOP));
+        QAbstractButton* estop = qobject_cast<QAbstractButton*>(dlg.GetDlgItem(console::IDC_ESTOP));
         while (!allWritten) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             estopPressedNs.push_back(clock.nsecsElapsed());
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
 
     // Done when the last reply's value is on the screen (read from the field
     // itself: reading through the dialog would hurry the field updates).
-    auto* opening = qobject_cast<QLineEdit*>(dlg.GetDlgItem(IDC_OPENING));
+    auto* opening = qobject_cast<QLineEdit*>(dlg.GetDlgItem(console::IDC_OPENING));
     RunUntil([&] {
         return opening->text() == QString::number(kLastOpening)
                && (logForm != QLatin1String("hex") || dlg.logText().size() == expectedHexLog)
@@ -320,7 +320,7 @@ int main(int argc, char** argv)
     pane->lineCount();  // laid out
     const double refreshCpu = CpuSeconds() - cpuBeforeRefresh;
 
-    Click(dlg, IDC_CLEAR);
+    Click(dlg, console::IDC_CLEAR);
     RunFor(100);
     const double clearedRss = RssMiB();
 

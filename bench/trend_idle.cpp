@@ -53,11 +53,11 @@ int main(int argc, char** argv)
     parser.process(app);
     const double seconds = parser.value("seconds").toDouble();
 
-    ModalMessagePresenter presenter;
+    ui::ModalMessagePresenter presenter;
     gripper::SerialLink link;
-    CMainDlg dlg(link, nullptr, &presenter);
-    ConsoleAttachments attachments(link, dlg, &presenter);
-    TrendAttachment& trend = attachments.trend();
+    console::CMainDlg dlg(link, nullptr, &presenter);
+    app::ConsoleAttachments attachments(link, dlg, &presenter);
+    trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;

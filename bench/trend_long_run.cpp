@@ -50,8 +50,8 @@ int main(int argc, char** argv)
     const double days = parser.value("days").toDouble();
     const double floodRate = parser.value("flood-rate").toDouble();
 
-    TrendData data;
-    TrendWindow window(data);
+    trend::TrendData data;
+    trend::TrendWindow window(data);
     window.show();
     app.processEvents();
     const long rssBefore = ResidentKiB();
@@ -72,11 +72,11 @@ int main(int argc, char** argv)
     const long rssAfter = ResidentKiB();
 
     std::printf("replies=%lld held_MiB=%.2f bound_MiB=%.2f rss_growth_MiB=%.1f add_ns_each=%.0f\n", polls + floods,
-                data.history.HeldBytes() / 1048576.0, TrendHistory::CapacityBytes() / 1048576.0,
+                data.history.HeldBytes() / 1048576.0, trend::TrendHistory::CapacityBytes() / 1048576.0,
                 (rssAfter - rssBefore) / 1024.0, feedNsEach);
 
-    for (std::size_t i = 0; i < TrendWindow::kSpans.size(); ++i) {
-        window.SetSpan(TrendWindow::kSpans[i]);
+    for (std::size_t i = 0; i < trend::TrendWindow::kSpans.size(); ++i) {
+        window.SetSpan(trend::TrendWindow::kSpans[i]);
         qint64 longest = 0;
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer clock;
@@ -85,8 +85,8 @@ int main(int argc, char** argv)
             window.repaint();
             longest = std::max(longest, clock.nsecsElapsed());
         }
-        std::printf("span_s=%d points_each_line=%lld redraw_and_paint_ms_max=%.1f\n", TrendWindow::kSpans[i],
-                    static_cast<long long>(window.series(kOpening)->count()), longest / 1e6);
+        std::printf("span_s=%d points_each_line=%lld redraw_and_paint_ms_max=%.1f\n", trend::TrendWindow::kSpans[i],
+                    static_cast<long long>(window.series(trend::kOpening)->count()), longest / 1e6);
     }
     return 0;
 }

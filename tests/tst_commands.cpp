@@ -17,6 +17,8 @@
 
 #include <functional>
 
+using namespace console;
+
 namespace {
 
 const QString kSpeedMessage = QStringLiteral("速度输入有误，请重新输入（有效数据范围：1至1000）!!!");
@@ -414,7 +416,7 @@ private slots:
         ConsoleHarness h;
         ShowConsole(h);
         h.OpenPort();
-        TrendAttachment trend(h.link(), h.dlg());
+        trend::TrendAttachment trend(h.link(), h.dlg());
         QWidget other;
         QWindow* window = h.dlg().windowHandle();
         if (where == QLatin1String("console")) {
@@ -478,7 +480,7 @@ private slots:
         ConsoleHarness h;
         h.Click(IDC_GRAB);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(h.boxes().shown[0].text, QStringLiteral("Operation valid only when the port is open"));
         // A refused poll press leaves polling off.
         h.Click(IDC_POLL);

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <vector>
 
+using namespace console;
+
 namespace {
 
 const QString kSpeedMessage = QStringLiteral("速度输入有误，请重新输入（有效数据范围：1至1000）!!!");
@@ -157,8 +159,8 @@ private slots:
         c.Set(IDC_BOARD_ID, board);
         c.Click(button);
         QCOMPARE(c.boxes.texts(), messages);
-        for (const BoxRequest& box : c.boxes.shown) {
-            QCOMPARE(box.style, BoxStyle::Notice);
+        for (const ui::BoxRequest& box : c.boxes.shown) {
+            QCOMPARE(box.style, ui::BoxStyle::Notice);
             QCOMPARE(box.title, QStringLiteral("温馨提示"));
         }
         QCOMPARE(c.link.sent.size(), sent ? 1 : 0);
@@ -254,7 +256,7 @@ private slots:
         c.link.RefuseNext(error);
         c.Click(IDC_POLL);
         QCOMPARE(c.boxes.shown.size(), 1);
-        QCOMPARE(c.boxes.shown[0].style, BoxStyle::Stop);
+        QCOMPARE(c.boxes.shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(c.boxes.shown[0].title, QApplication::applicationName());
         QCOMPARE(c.boxes.shown[0].text, CommErrorText(error));
         // The press ended at the refused send: polling did not start.
@@ -276,7 +278,7 @@ private slots:
         dlg.SetDlgItemText(IDC_PORT, problem.device);
         qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_OPEN_PORT))->click();
         QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.shown[0].style, BoxStyle::Stop);
+        QCOMPARE(boxes.shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(boxes.shown[0].text, PortProblemText(problem));
         QCOMPARE(dlg.GetDlgItemText(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QVERIFY(!link.isOpen());
@@ -309,7 +311,7 @@ private slots:
         c.link.Lose(awaited);
         QVERIFY(!c.dlg.isTimerRunning(TIMER_POLL));
         QCOMPARE(c.boxes.shown.size(), 1);
-        QCOMPARE(c.boxes.shown[0].style, BoxStyle::Warning);
+        QCOMPARE(c.boxes.shown[0].style, ui::BoxStyle::Warning);
         QVERIFY(c.boxes.shown[0].text.startsWith(QStringLiteral("串口连接已断开：/dev/ttyFAKE0: gone")));
         QCOMPARE(c.boxes.shown[0].text.contains(QStringLiteral("自动重新打开")), awaited);
         QCOMPARE(c.dlg.windowTitle(),

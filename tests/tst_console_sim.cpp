@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+using namespace console;
+
 namespace {
 
 const QString kPort = QStringLiteral("SIMT");

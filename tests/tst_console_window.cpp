@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace console;
+
 class ConsoleWindowTest : public QObject {
     Q_OBJECT
 

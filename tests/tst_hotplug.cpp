@@ -79,7 +79,7 @@ const serial::PortEntry* Find(const QList<serial::PortEntry>& ports, const QStri
 
 QComboBox* PortField(ConsoleHarness& h)
 {
-    return qobject_cast<QComboBox*>(h.dlg().GetDlgItem(IDC_PORT));
+    return qobject_cast<QComboBox*>(h.dlg().GetDlgItem(console::IDC_PORT));
 }
 
 bool Listed(ConsoleHarness& h, const QString& name)

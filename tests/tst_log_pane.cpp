@@ -11,7 +11,7 @@
 
 namespace {
 
-QStringList Lines(LogPane& pane)
+QStringList Lines(console::LogPane& pane)
 {
     QStringList lines;
     for (qsizetype i = 0; i < pane.lineCount(); ++i)
@@ -48,7 +48,7 @@ class LogPaneTest : public QObject {
 private slots:
     void init()
     {
-        m_pane = std::make_unique<LogPane>();
+        m_pane = std::make_unique<console::LogPane>();
         QFont font(QStringLiteral("DejaVu Sans Mono"));
         font.setPixelSize(12);
         m_pane->setFont(font);
@@ -265,9 +265,9 @@ private:
     // `text` as a fresh pane of the same size and font wraps it.
     QStringList WrappedWhole(const QString& text)
     {
-        LogText log;
+        console::LogText log;
         log.Append(text);
-        LogPane whole;
+        console::LogPane whole;
         whole.setFont(m_pane->font());
         whole.resize(m_pane->size());
         whole.show();
@@ -275,8 +275,8 @@ private:
         return Lines(whole);
     }
 
-    std::unique_ptr<LogPane> m_pane;
-    LogText m_log;
+    std::unique_ptr<console::LogPane> m_pane;
+    console::LogText m_log;
 };
 
 QTEST_MAIN(LogPaneTest)

@@ -23,9 +23,9 @@ int OpenAsUser(const QString& device)
 {
     RecordingPresenter boxes;
     gripper::SerialLink link;
-    CMainDlg dlg(link, nullptr, &boxes);
-    dlg.SetDlgItemText(IDC_PORT, device);
-    qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_OPEN_PORT))->click();
+    console::CMainDlg dlg(link, nullptr, &boxes);
+    dlg.SetDlgItemText(console::IDC_PORT, device);
+    qobject_cast<QAbstractButton*>(dlg.GetDlgItem(console::IDC_OPEN_PORT))->click();
     std::printf("%s\n", qPrintable(boxes.texts().join(QLatin1Char('|'))));
     return link.comm().GetPortOpen() ? 1 : 0;
 }

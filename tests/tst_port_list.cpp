@@ -18,6 +18,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 QComboBox* PortField(ConsoleHarness& h)
@@ -148,7 +150,7 @@ private slots:
 
         sim.reset();  // pulled
         QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Warning);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Warning);
         QVERIFY2(h.boxes().shown[0].text.contains(QStringLiteral("自动重新打开")), qPrintable(h.boxes().shown[0].text));
         QVERIFY(h.dlg().windowTitle().contains(QStringLiteral("已断开")));
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));

@@ -266,15 +266,15 @@ private slots:
         ConsoleHarness h;
         DeviceLock lock(h.pty().slavePath(), LockContent(form, minicom.pid()));
 
-        h.SetText(IDC_PORT, h.pty().slavePath());
-        h.Click(IDC_OPEN_PORT);
+        h.SetText(console::IDC_PORT, h.pty().slavePath());
+        h.Click(console::IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         const QString text = h.boxes().shown[0].text;
         QVERIFY2(text.startsWith(h.pty().slavePath()), qPrintable(text));
         const QString holder = QStringLiteral("被 minicom（进程 %1）占用").arg(minicom.pid());
         QVERIFY2(text.contains(holder), qPrintable(text));
-        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QCOMPARE(h.Text(console::IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QVERIFY(!h.link().comm().GetPortOpen());
         QVERIFY(lock.Untouched());
     }
@@ -369,7 +369,7 @@ private slots:
         }
 
         ConsoleHarness h;
-        auto* field = qobject_cast<QComboBox*>(h.dlg().GetDlgItem(IDC_PORT));
+        auto* field = qobject_cast<QComboBox*>(h.dlg().GetDlgItem(console::IDC_PORT));
         QCOMPARE(field->findText(QStringLiteral("SIMHELD"), Qt::MatchExactly), -1);
         QVERIFY(lock.Untouched());
     }

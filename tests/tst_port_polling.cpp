@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 const QByteArray kStatusRequest = Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16});
@@ -104,11 +106,12 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("style");
         QTest::addColumn<QString>("reasonContains");
-        QTest::newRow("no such device") << "/dev/ttyVARNEX404" << int(BoxStyle::Stop) << "No such file or directory";
-        QTest::newRow("not a serial device") << "/dev/null" << int(BoxStyle::Stop) << "/dev/null";
-        QTest::newRow("names no port") << "" << int(BoxStyle::Notice) << "/dev/ttyUSB0";
+        QTest::newRow("no such device")
+            << "/dev/ttyVARNEX404" << int(ui::BoxStyle::Stop) << "No such file or directory";
+        QTest::newRow("not a serial device") << "/dev/null" << int(ui::BoxStyle::Stop) << "/dev/null";
+        QTest::newRow("names no port") << "" << int(ui::BoxStyle::Notice) << "/dev/ttyUSB0";
         QTest::newRow("a published port whose device went away")
-            << QDir::tempPath() + QStringLiteral("/varnex-gone-link") << int(BoxStyle::Stop) << "串口设备已不在了";
+            << QDir::tempPath() + QStringLiteral("/varnex-gone-link") << int(ui::BoxStyle::Stop) << "串口设备已不在了";
     }
     void refusedOpeningShowsTheReasonAndKeepsTheToggle()
     {
@@ -141,7 +144,7 @@ private slots:
         h.SetText(IDC_PORT, holder.pty().slavePath());
         h.Click(IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         QVERIFY2(h.boxes().shown[0].text.startsWith(holder.pty().slavePath()), qPrintable(h.boxes().shown[0].text));
         QVERIFY2(h.boxes().shown[0].text.contains(QStringLiteral("串口可能正被其他程序占用")),
                  qPrintable(h.boxes().shown[0].text));

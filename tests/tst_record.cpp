@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 QStringList Lines(const QString& path)
@@ -116,7 +118,7 @@ private slots:
         f.OpenAndAddress();
         QTemporaryDir dir;
         f.nextBase = dir.filePath(QStringLiteral("grip"));
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         const qint64 started = QDateTime::currentMSecsSinceEpoch();
 
         const Played status = Play(f, StatusReply(1, -123, 2048, 3000));
@@ -124,7 +126,7 @@ private slots:
         const Played limits = Play(f, LimitsReply(1, 1000, -800));
         Play(f, StatusReply(2, 7, 7, 7));                  // another board: not shown, not recorded
         Play(f, WithBadChecksum(StatusReply(1, 8, 8, 8)));  // not shown, not recorded
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
 
         const QStringList lines = Lines(dir.filePath(QStringLiteral("grip.csv")));
         QCOMPARE(lines.size(), 3);
@@ -212,7 +214,7 @@ private slots:
         TrendFixture f;
         f.OpenAndAddress();
         f.nextBase = dir.filePath(base);
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         std::unique_ptr<FileSizeLimit> limit;
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         if (tag.contains(QStringLiteral("size limit")))
@@ -229,19 +231,19 @@ private slots:
         QTRY_COMPARE(boxes.shown.size(), 1);
         QVERIFY2(boxes.shown[0].text.contains(dir.filePath(named)), qPrintable(boxes.shown[0].text));
         QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
-        QCOMPARE(boxes.shown[0].style, BoxStyle::Warning);
+        QCOMPARE(boxes.shown[0].style, ui::BoxStyle::Warning);
         QCOMPARE(f.trend().recording().active(), nullptr);
-        QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
 
         // Nothing else is touched: the console and the trend go on, and no
         // second message follows.
         f.console().Click(IDC_READ_OPENING);
         QCOMPARE(f.console().pty().Read(6).size(), 6);
         f.console().Receive(StatusReply(1, 11, 21, 31));
-        QTest::qWait(2 * Recording::kFlushMs);  // a flush is due meanwhile
+        QTest::qWait(2 * trend::Recording::kFlushMs);  // a flush is due meanwhile
         QCOMPARE(f.console().Text(IDC_OPENING), QStringLiteral("11"));
-        const TrendHistory& history = f.trend().data().history;
-        QCOMPARE(history.Nearest(history.LastTime(), 0)->last[kOpening], 11);
+        const trend::TrendHistory& history = f.trend().data().history;
+        QCOMPARE(history.Nearest(history.LastTime(), 0)->last[trend::kOpening], 11);
         QCOMPARE(boxes.shown.size(), 1);
     }
 
@@ -249,10 +251,10 @@ private slots:
     {
         TrendFixture f;
         QTemporaryDir dir;
-        QAction* entry = f.MenuEntry(IDM_RECORD);
+        QAction* entry = f.MenuEntry(app::IDM_RECORD);
 
         f.nextBase.clear();  // the operator cancels
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(f.suggested.size(), 1);
         QVERIFY2(QRegularExpression(QStringLiteral("^%1/varnex-\\d{8}-\\d{6}$").arg(QRegularExpression::escape(QDir::homePath())))
                      .match(f.suggested[0])
@@ -262,15 +264,15 @@ private slots:
         QCOMPARE(entry->text(), QStringLiteral("开始记录(&L)..."));
 
         f.nextBase = dir.filePath(QStringLiteral("first"));
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(entry->text(), QStringLiteral("停止记录(&L)"));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first.csv"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first-traffic.txt"))));
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(entry->text(), QStringLiteral("开始记录(&L)..."));
         QCOMPARE(f.suggested.size(), 2);  // stopping asks nothing
 
-        f.Choose(IDM_RECORD);
+        f.Choose(app::IDM_RECORD);
         QCOMPARE(QFileInfo(f.suggested[2]).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
         QVERIFY(f.console().boxes().shown.isEmpty());
     }
@@ -284,7 +286,7 @@ private slots:
         QVERIFY(f.trend().recording().Start(dir.filePath(QStringLiteral("run"))));
 
         f.console().Receive(StatusReply(1, 1, 2, 3));
-        QTRY_COMPARE_WITH_TIMEOUT(Lines(csv).size(), 2, 10 * Recording::kFlushMs);  // without being stopped
+        QTRY_COMPARE_WITH_TIMEOUT(Lines(csv).size(), 2, 10 * trend::Recording::kFlushMs);  // without being stopped
 
         f.console().Receive(StatusReply(1, 4, 5, 6));
         f.Detach();  // the console ends
@@ -339,7 +341,7 @@ private slots:
         TrendFixture f;
         f.OpenAndAddress();
         f.nextBase = dir.filePath(QStringLiteral("run"));
-        f.Choose(IDM_RECORD);  // returns: no open() waits on the pipe
+        f.Choose(app::IDM_RECORD);  // returns: no open() waits on the pipe
 
         RecordingPresenter& boxes = f.console().boxes();
         QCOMPARE(boxes.shown.size(), 1);
@@ -347,7 +349,7 @@ private slots:
         QVERIFY2(boxes.shown[0].text.contains(badPath), qPrintable(boxes.shown[0].text));
         QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
         QCOMPARE(f.trend().recording().active(), nullptr);
-        QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
         if (otherThere)
             QCOMPARE(Content(otherPath), QByteArray("an earlier recording\n"));
         else

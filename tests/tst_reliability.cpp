@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+using namespace console;
+
 namespace {
 
 const QString kLost = QStringLiteral("串口连接已断开");
@@ -50,7 +52,7 @@ private slots:
         adapter.reset();  // unplugged
 
         QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 3000);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Warning);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Warning);
         QVERIFY2(h.boxes().shown[0].text.startsWith(kLost), qPrintable(h.boxes().shown[0].text));
         // The device is gone; what the last failed call left in errno is no reason.
         QVERIFY2(!h.boxes().shown[0].text.contains(QStringLiteral("ioctl")), qPrintable(h.boxes().shown[0].text));
@@ -85,7 +87,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 3000);
         h.Click(IDC_GRAB);
         QCOMPARE(h.boxes().shown.size(), 2);
-        QCOMPARE(h.boxes().shown[1].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[1].style, ui::BoxStyle::Stop);
     }
 
     void commandToADeviceThatTakesNothingIsRefusedInTime()
@@ -100,7 +102,7 @@ private slots:
 
         h.Click(IDC_GRAB);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
         QCOMPARE(h.pty().Drain(), QByteArray());
     }

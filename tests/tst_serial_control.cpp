@@ -150,11 +150,11 @@ private slots:
     {
         ConsoleHarness h;
         h.link().comm().SetSettings(QStringLiteral("57600,n,8,1"));
-        h.SetText(IDC_PORT, h.pty().slavePath());
-        h.Click(IDC_OPEN_PORT);
+        h.SetText(console::IDC_PORT, h.pty().slavePath());
+        h.Click(console::IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QCOMPARE(h.boxes().shown[0].style, BoxStyle::Stop);
-        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
+        QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
+        QCOMPARE(h.Text(console::IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QVERIFY(!h.link().comm().GetPortOpen());
     }
 

@@ -347,16 +347,16 @@ private slots:
                                                   "2026-12-16T10:11:14.004 RX EE 16 01 07 14 2C 01 C8 00 C8 00 D9\n");
         SimProcess sim(QStringLiteral("SIMREPLAYUI"), {QStringLiteral("--replay"), capture});
         ConsoleHarness h;
-        h.SetText(IDC_PORT, sim.linkPath());
-        h.Click(IDC_OPEN_PORT);
+        h.SetText(console::IDC_PORT, sim.linkPath());
+        h.Click(console::IDC_OPEN_PORT);
         QTest::qWait(600);
-        h.Click(IDC_READ_OPENING);
-        auto* opening = qobject_cast<QLineEdit*>(h.dlg().GetDlgItem(IDC_OPENING));
+        h.Click(console::IDC_READ_OPENING);
+        auto* opening = qobject_cast<QLineEdit*>(h.dlg().GetDlgItem(console::IDC_OPENING));
         QTRY_COMPARE_WITH_TIMEOUT(opening->text(), QStringLiteral("500"), 1800);
-        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("2048"));
+        QCOMPARE(h.Text(console::IDC_STRAIN), QStringLiteral("2048"));
         QTRY_COMPARE_WITH_TIMEOUT(opening->text(), QStringLiteral("300"), 5000);
-        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("200"));
-        QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
+        QCOMPARE(h.Text(console::IDC_STRAIN), QStringLiteral("200"));
+        QCOMPARE(h.Text(console::IDC_STRAIN_LIMIT), QStringLiteral("200"));
         QVERIFY(h.boxes().shown.isEmpty());
     }
 

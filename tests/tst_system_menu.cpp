@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QWindow>
 
+using namespace console;
+
 namespace {
 
 // The About box, while it is open.

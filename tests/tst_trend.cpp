@@ -43,6 +43,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using namespace console;
+using namespace trend;
+
 namespace {
 
 QList<double> Ys(const QList<QPointF>& points)
@@ -168,7 +171,7 @@ private:
 
 TrendWindow& OpenWindow(TrendFixture& f)
 {
-    f.Choose(IDM_TREND);
+    f.Choose(app::IDM_TREND);
     TrendWindow* window = f.trend().window();
     if (!window || !QTest::qWaitForWindowExposed(window))
         qFatal("the trend window did not open");
@@ -479,10 +482,10 @@ private slots:
         const QList<QAction*> actions = f.console().dlg().systemMenu().menu().actions();
         const auto at = [&](unsigned id) { return actions.indexOf(f.MenuEntry(id)); };
         QVERIFY(at(IDM_ABOUTBOX) >= 0);
-        QVERIFY(at(IDM_ABOUTBOX) < at(IDM_TREND));
-        QVERIFY(at(IDM_TREND) < at(IDM_RECORD));
-        QCOMPARE(f.MenuEntry(IDM_TREND)->text(), QStringLiteral("状态曲线(&T)..."));
-        QCOMPARE(f.MenuEntry(IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QVERIFY(at(IDM_ABOUTBOX) < at(app::IDM_TREND));
+        QVERIFY(at(app::IDM_TREND) < at(app::IDM_RECORD));
+        QCOMPARE(f.MenuEntry(app::IDM_TREND)->text(), QStringLiteral("状态曲线(&T)..."));
+        QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
     }
 
     void trendWindowOpensOnceAndLeavesTheConsoleUsable()
@@ -490,7 +493,7 @@ private slots:
         TrendFixture f;
         f.OpenAndAddress();
         TrendWindow& window = OpenWindow(f);
-        f.Choose(IDM_TREND);
+        f.Choose(app::IDM_TREND);
         QCOMPARE(f.trend().window(), &window);
         QVERIFY(window.isVisible());
         QVERIFY(!window.isModal());
@@ -799,8 +802,8 @@ private slots:
         TrendWindow& window = OpenWindow(f);
         QVERIFY(!window.SaveImage(QStringLiteral("/nonexistent-folder/plot.png")));
         QCOMPARE(f.console().boxes().shown.size(), 1);
-        const BoxRequest box = f.console().boxes().shown.constFirst();
-        QCOMPARE(box.style, BoxStyle::Warning);
+        const ui::BoxRequest box = f.console().boxes().shown.constFirst();
+        QCOMPARE(box.style, ui::BoxStyle::Warning);
         QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：No such file or directory"));
     }
 };

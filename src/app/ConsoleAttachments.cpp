@@ -5,23 +5,25 @@
 
 #include <QAction>
 
-ConsoleAttachments::ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, MessagePresenter* presenter,
-                                       RecordingControl::ChooseBase chooseBase)
+namespace app {
+
+ConsoleAttachments::ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter,
+                                       trend::RecordingControl::ChooseBase chooseBase)
     : m_dlg(dlg), m_trend(link, dlg, presenter, std::move(chooseBase))
 {
     // A recording names the link's port, and the board the replies are
     // taken from: before any command was sent, the one the field shows.
     m_trend.recording().SetLineDescription(
-        [&link, &dlg] { return RecordingControl::LineOf(link, dlg.GetDlgItemText(IDC_BOARD_ID)); });
+        [&link, &dlg] { return trend::RecordingControl::LineOf(link, dlg.GetDlgItemText(console::IDC_BOARD_ID)); });
     AddMenuEntries();
-    connect(&dlg.systemMenu(), &SystemMenu::Command, this, &ConsoleAttachments::OnSysCommand);
-    connect(&m_trend.recording(), &RecordingControl::RecordingChanged, this,
+    connect(&dlg.systemMenu(), &console::SystemMenu::Command, this, &ConsoleAttachments::OnSysCommand);
+    connect(&m_trend.recording(), &trend::RecordingControl::RecordingChanged, this,
             &ConsoleAttachments::OnRecordingChanged);
 }
 
 void ConsoleAttachments::AddMenuEntries()
 {
-    SystemMenu& menu = m_dlg.systemMenu();
+    console::SystemMenu& menu = m_dlg.systemMenu();
     menu.AppendSeparator();
     menu.AppendItem(IDM_TREND, QStringLiteral("状态曲线(&T)..."));
     menu.AppendItem(IDM_RECORD, QStringLiteral("开始记录(&L)..."));
@@ -40,3 +42,5 @@ void ConsoleAttachments::OnRecordingChanged(bool recording)
     m_dlg.systemMenu().Item(IDM_RECORD)->setText(recording ? QStringLiteral("停止记录(&L)")
                                                            : QStringLiteral("开始记录(&L)..."));
 }
+
+}  // namespace app

@@ -8,11 +8,15 @@
 
 #include <QObject>
 
+namespace console {
 class CMainDlg;
+}
 
 namespace gripper {
 class Link;
 }
+
+namespace app {
 
 // Window-menu commands of the entries added here.
 inline constexpr unsigned IDM_TREND = 0x0030;
@@ -21,16 +25,18 @@ inline constexpr unsigned IDM_RECORD = 0x0040;
 class ConsoleAttachments : public QObject {
 public:
     // `presenter` and `chooseBase` as for TrendAttachment.
-    ConsoleAttachments(gripper::Link& link, CMainDlg& dlg, MessagePresenter* presenter = nullptr,
-                       RecordingControl::ChooseBase chooseBase = {});
+    ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
+                       trend::RecordingControl::ChooseBase chooseBase = {});
 
-    TrendAttachment& trend() { return m_trend; }
+    trend::TrendAttachment& trend() { return m_trend; }
 
 private:
     void AddMenuEntries();
     void OnSysCommand(unsigned id);
     void OnRecordingChanged(bool recording);
 
-    CMainDlg& m_dlg;
-    TrendAttachment m_trend;
+    console::CMainDlg& m_dlg;
+    trend::TrendAttachment m_trend;
 };
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace app {
+
 namespace {
 
 constexpr char kProgram[] = "varnex";
@@ -109,3 +111,5 @@ std::optional<QByteArray> ChosenXDisplay(int argc, char** argv)
         return std::nullopt;
     return QtOption(argc, argv, "display");
 }
+
+}  // namespace app

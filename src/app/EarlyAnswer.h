@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace app {
+
 // The exit status when the program ends here, after printing its answer;
 // nothing when the console is to start.
 std::optional<int> AnswerBeforeWindow(int argc, char** argv);
@@ -13,3 +15,5 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv);
 // The X display the console is to show on (the -display argument; empty for
 // the one DISPLAY names); nothing when it is to show elsewhere.
 std::optional<QByteArray> ChosenXDisplay(int argc, char** argv);
+
+}  // namespace app

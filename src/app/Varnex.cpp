@@ -5,6 +5,8 @@
 #include "link/SerialLink.h"
 #include "VarnexVersion.h"
 
+namespace app {
+
 CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 {
     QApplication::setApplicationName(QStringLiteral("Varnex"));
@@ -18,8 +20,10 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 bool CHostApp::InitInstance()
 {
     gripper::SerialLink link;
-    CMainDlg dlg(link);
+    console::CMainDlg dlg(link);
     ConsoleAttachments attachments(link, dlg);
     dlg.exec();
     return false;
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+namespace app {
+
 class CHostApp {
 public:
     CHostApp(int& argc, char** argv);
@@ -15,3 +17,5 @@ public:
 private:
     QApplication m_app;
 };
+
+}  // namespace app

@@ -14,6 +14,8 @@
 
 struct xcb_connection_t;
 
+namespace app {
+
 class XDisplayHold {
 public:
     // Connects to `display` (empty: the one DISPLAY names), trying again for
@@ -30,3 +32,5 @@ public:
 private:
     xcb_connection_t* m_connection = nullptr;
 };
+
+}  // namespace app

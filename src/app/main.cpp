@@ -16,20 +16,20 @@ constexpr int kDisplayWaitMs = 5000;
 
 int main(int argc, char** argv)
 {
-    IgnoreBrokenPipes();
-    if (const auto status = AnswerBeforeWindow(argc, argv))
+    app::IgnoreBrokenPipes();
+    if (const auto status = app::AnswerBeforeWindow(argc, argv))
         return *status;
-    std::unique_ptr<XDisplayHold> display;
-    if (const auto x = ChosenXDisplay(argc, argv)) {
-        display = std::make_unique<XDisplayHold>(*x, kDisplayWaitMs);
+    std::unique_ptr<app::XDisplayHold> display;
+    if (const auto x = app::ChosenXDisplay(argc, argv)) {
+        display = std::make_unique<app::XDisplayHold>(*x, kDisplayWaitMs);
         if (!display->connected()) {
             std::fprintf(stderr, "varnex: cannot connect to the X display %s; is its server running?\n",
                          x->isEmpty() ? qgetenv("DISPLAY").constData() : x->constData());
             return 1;
         }
     }
-    CHostApp app(argc, argv);
+    app::CHostApp application(argc, argv);
     display.reset();
-    app.InitInstance();
+    application.InitInstance();
     return 0;
 }

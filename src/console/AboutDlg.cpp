@@ -6,9 +6,13 @@
 
 #include <QPushButton>
 
+namespace console {
+
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    const DialogControls controls = BuildDialog(*this, AboutDialogTemplate(), VarnexIcon());
-    setWindowIcon(VarnexIcon());
+    const DialogControls controls = BuildDialog(*this, AboutDialogTemplate(), ui::VarnexIcon());
+    setWindowIcon(ui::VarnexIcon());
     connect(controls.ItemAs<QPushButton>(IDOK), &QPushButton::clicked, this, &QDialog::accept);
 }
+
+}  // namespace console

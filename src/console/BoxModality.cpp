@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace console {
+
 namespace {
 
 // The operator's input, which a box holds back from the windows behind it.
@@ -164,3 +166,5 @@ bool BoxModality::ReachesControl(const QWindow* window, const QEvent* event)
     m_pressOnControl = true;
     return true;
 }
+
+}  // namespace console

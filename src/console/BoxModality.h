@@ -16,6 +16,8 @@
 class QWidget;
 class QWindow;
 
+namespace console {
+
 class BoxModality : public QObject {
 public:
     // `console` owns the boxes; `reachable` (a control of the console)
@@ -41,3 +43,5 @@ private:
     QList<QPointer<QWidget>> m_boxes;  // oldest first
     bool m_pressOnControl = false;
 };
+
+}  // namespace console

@@ -1,6 +1,8 @@
 #pragma once
 // Resource and control ids of the console.
 
+namespace console {
+
 enum ControlId : int {
     IDC_STATIC = -1,
     IDOK = 1,
@@ -39,3 +41,5 @@ inline constexpr unsigned IDM_LOGFOLLOW = 0x0050;
 
 // Timer of the status polling.
 inline constexpr int TIMER_POLL = 1;
+
+}  // namespace console

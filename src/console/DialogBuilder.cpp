@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace console {
+
 namespace {
 
 QWidget* CreateControl(QDialog& dialog, const ControlRecord& record, const QIcon& icon)
@@ -85,3 +87,5 @@ DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& layout, const 
     }
     return controls;
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 class QDialog;
 class QWidget;
 
+namespace console {
+
 class DialogControls {
 public:
     QWidget* Item(int id) const { return m_byId.value(id, nullptr); }
@@ -28,3 +30,5 @@ private:
 // template order, which is also the tab order. Labels, group boxes and the
 // icon are not reachable by id.
 DialogControls BuildDialog(QDialog& dialog, const DialogTemplate& layout, const QIcon& icon);
+
+}  // namespace console

@@ -2,6 +2,8 @@
 
 #include "console/ControlIds.h"
 
+namespace console {
+
 const DialogTemplate& MainDialogTemplate()
 {
     using K = ControlKind;
@@ -66,3 +68,5 @@ const DialogTemplate& AboutDialogTemplate()
     };
     return about;
 }
+
+}  // namespace console

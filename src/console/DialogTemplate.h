@@ -5,6 +5,8 @@
 #include <QString>
 #include <vector>
 
+namespace console {
+
 enum class ControlKind {
     PushButton,
     Edit,
@@ -35,3 +37,5 @@ struct DialogTemplate {
 
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& AboutDialogTemplate();
+
+}  // namespace console

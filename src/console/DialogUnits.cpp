@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QStringList>
 
+namespace console {
+
 namespace {
 
 // a * b / c rounded half away from zero.
@@ -40,3 +42,5 @@ QFont DialogFont()
     font.setPointSize(9);
     return font;
 }
+
+}  // namespace console

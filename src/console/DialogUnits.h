@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QRect>
 
+namespace console {
+
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
@@ -22,3 +24,5 @@ private:
 // The dialog font: "宋体" 9 pt, or an installed Song face in its place, or
 // else a Hei face.
 QFont DialogFont();
+
+}  // namespace console

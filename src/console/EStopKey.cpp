@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace console {
+
 EStopKey::EStopKey(QWidget& console, std::function<void()> stop)
     : QObject(&console), m_console(console), m_stop(std::move(stop))
 {
@@ -36,3 +38,5 @@ bool EStopKey::IsConsoleWindow(const QWindow* window) const
     const QWindow* console = m_console.windowHandle();
     return console && (window == console || console->isAncestorOf(window, QWindow::IncludeTransients));
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 class QWidget;
 class QWindow;
 
+namespace console {
+
 class EStopKey : public QObject {
 public:
     EStopKey(QWidget& console, std::function<void()> stop);
@@ -23,3 +25,5 @@ private:
     QWidget& m_console;
     std::function<void()> m_stop;
 };
+
+}  // namespace console

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 void EditedLog::Begin(const LogText& log)
 {
     m_log = &log;
@@ -115,3 +117,5 @@ void EditedLog::Replace(qsizetype from, qsizetype to, QStringView inserted)
         m_changedTo = m_changedTo >= to ? m_changedTo + delta : from + inserted.size();
     }
 }
+
+}  // namespace console

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace console {
+
 class LogText;
 
 class EditedLog {
@@ -58,3 +60,5 @@ private:
     qsizetype m_changedTo = 0;
     bool m_changed = false;
 };
+
+}  // namespace console

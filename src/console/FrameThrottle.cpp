@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 FrameThrottle::FrameThrottle(std::function<void()> due)
 {
     m_timer.setSingleShot(true);
@@ -21,3 +23,5 @@ void FrameThrottle::Done()
     m_timer.stop();
     m_sinceDone.start();
 }
+
+}  // namespace console

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace console {
+
 class FrameThrottle {
 public:
     static constexpr qint64 kFrameMs = 16;
@@ -28,3 +30,5 @@ private:
     QTimer m_timer;
     QElapsedTimer m_sinceDone;
 };
+
+}  // namespace console

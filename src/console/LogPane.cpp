@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace console {
+
 namespace {
 
 constexpr int kMargin = 2;
@@ -421,3 +423,5 @@ void LogPane::keyPressEvent(QKeyEvent* event)
         event->ignore();
     }
 }
+
+}  // namespace console

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace console {
+
 class LogText;
 
 class LogPane : public QAbstractScrollArea {
@@ -113,3 +115,5 @@ private:
     qsizetype m_caret = 0;
     qsizetype m_anchor = 0;
 };
+
+}  // namespace console

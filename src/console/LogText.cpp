@@ -8,6 +8,8 @@
 #include <malloc.h>
 #endif
 
+namespace console {
+
 void LogText::Append(QChar c)
 {
     if ((m_size & kChunkMask) == 0 && static_cast<std::size_t>(m_size >> kChunkBits) == m_chunks.size())
@@ -47,3 +49,5 @@ QStringView LogText::Run(qsizetype from) const
     const qsizetype inChunk = std::min(m_size - from, kChunkSize - (from & kChunkMask));
     return QStringView(m_chunks[from >> kChunkBits].get() + (from & kChunkMask), inChunk);
 }
+
+}  // namespace console

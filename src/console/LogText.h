@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace console {
+
 class LogText {
 public:
     void Append(QStringView piece);
@@ -37,3 +39,5 @@ private:
     qsizetype m_size = 0;
     quint64 m_generation = 0;
 };
+
+}  // namespace console

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+namespace console {
+
 namespace {
 
 bool SameListing(const QList<serial::PortEntry>& a, const QList<serial::PortEntry>& b)
@@ -115,3 +117,5 @@ bool PortListField::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace console

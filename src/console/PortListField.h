@@ -12,6 +12,8 @@
 
 class QComboBox;
 
+namespace console {
+
 class PortListField : public QObject {
     Q_OBJECT
 
@@ -46,3 +48,5 @@ private:
 
 // What is known about a port, one line a fact.
 QString PortTooltip(const serial::PortEntry& port);
+
+}  // namespace console

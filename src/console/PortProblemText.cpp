@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace console {
+
 using Kind = serial::PortProblem::Kind;
 
 QString PortProblemText(const serial::PortProblem& problem)
@@ -43,3 +45,5 @@ QString CommErrorText(const serial::CommError& error)
         return PortProblemText(*problem);
     return error.description();
 }
+
+}  // namespace console

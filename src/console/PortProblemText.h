@@ -6,9 +6,12 @@
 
 #include <QString>
 
+namespace console {
+
 // The text of the stop box for a device that could not be opened or used.
 QString PortProblemText(const serial::PortProblem& problem);
 
 // The text of the stop box for any refusal of the serial control.
 QString CommErrorText(const serial::CommError& error);
 
+}  // namespace console

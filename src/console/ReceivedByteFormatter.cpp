@@ -2,6 +2,8 @@
 
 #include "console/LogText.h"
 
+namespace console {
+
 ReceivedByteFormatter::ReceivedByteFormatter() : m_decoder("GB18030")
 {
 }
@@ -33,3 +35,5 @@ void ReceivedByteFormatter::Reset()
     m_decoder.resetState();
     m_midCharacter = false;
 }
+
+}  // namespace console

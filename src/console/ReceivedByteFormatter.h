@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace console {
+
 class LogText;
 
 class ReceivedByteFormatter {
@@ -24,3 +26,5 @@ private:
     QStringDecoder m_decoder;
     bool m_midCharacter = false;  // the decoder holds the first bytes of a character
 };
+
+}  // namespace console

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 ReplyFieldWriter::ReplyFieldWriter(WriteValue write) : m_write(std::move(write))
 {
 }
@@ -36,3 +38,5 @@ void ReplyFieldWriter::Flush()
     for (const auto& [id, value] : pending)
         m_write(id, value);
 }
+
+}  // namespace console

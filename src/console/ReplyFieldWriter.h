@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace console {
+
 class ReplyFieldWriter {
 public:
     using WriteValue = std::function<void(int id, int value)>;
@@ -31,3 +33,5 @@ private:
     std::vector<FieldValue> m_pending;
     FrameThrottle m_frame{[this] { Flush(); }};
 };
+
+}  // namespace console

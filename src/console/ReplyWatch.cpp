@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace console {
+
 ReplyWatch::ReplyWatch(std::function<void()> changed) : m_changed(std::move(changed))
 {
     m_check.setSingleShot(true);
@@ -46,3 +48,5 @@ void ReplyWatch::SetSilent(bool silent)
     m_silent = silent;
     m_changed();
 }
+
+}  // namespace console

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace console {
+
 class ReplyWatch {
 public:
     // `changed` is called each time the board falls silent or answers again.
@@ -35,3 +37,5 @@ private:
     QElapsedTimer m_sinceReply;
     bool m_silent = false;
 };
+
+}  // namespace console

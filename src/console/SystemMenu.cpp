@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QWidget>
 
+namespace console {
+
 namespace {
 
 bool IsAltSpace(const QEvent* event)
@@ -120,3 +122,5 @@ bool SystemMenu::eventFilter(QObject* watched, QEvent* event)
         Popup(m_window->mapToGlobal(QPoint(0, 0)));
     return true;
 }
+
+}  // namespace console

@@ -13,6 +13,8 @@
 class QAction;
 class QWidget;
 
+namespace console {
+
 // Standard system command ids.
 inline constexpr unsigned SC_MOVE = 0xF010;
 inline constexpr unsigned SC_MINIMIZE = 0xF020;
@@ -61,3 +63,5 @@ private:
     QMenu m_menu;
     QAction* m_firstTrailing = nullptr;
 };
+
+}  // namespace console

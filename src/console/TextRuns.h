@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 // A copy of `count` characters from `from` on, clamped to the text.
 template <typename Text>
 QString MidOfRuns(const Text& text, qsizetype from, qsizetype count)
@@ -24,3 +26,5 @@ QString MidOfRuns(const Text& text, qsizetype from, qsizetype count)
     }
     return out;
 }
+
+}  // namespace console

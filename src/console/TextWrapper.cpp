@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 void TextWrapper::SetFont(const QFont& font)
 {
     m_metrics = QFontMetrics(font);
@@ -22,3 +24,5 @@ int TextWrapper::WideWidth(QChar c) const
         return m_lineHeight;
     return std::max(1, m_metrics.horizontalAdvance(c));
 }
+
+}  // namespace console

@@ -13,6 +13,8 @@
 #include <array>
 #include <vector>
 
+namespace console {
+
 class TextWrapper {
 public:
     TextWrapper() : m_metrics(QFont()) {}
@@ -97,3 +99,5 @@ qsizetype TextWrapper::Wrap(const Text& text, qsizetype from, qsizetype end, std
     }
     return -1;
 }
+
+}  // namespace console

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <utility>
 
+namespace console {
+
 namespace {
 
 using Handler = void (CMainDlg::*)();
@@ -41,11 +43,11 @@ const std::pair<int, Handler> kButtonRoutes[] = {
 
 }  // namespace
 
-CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, MessagePresenter* presenter)
+CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, ui::MessagePresenter* presenter)
     : QDialog(parent),
       m_link(link),
-      m_hIcon(VarnexIcon()),
-      m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+      m_hIcon(ui::VarnexIcon()),
+      m_ownPresenter(presenter ? nullptr : std::make_unique<ui::ModalMessagePresenter>()),
       m_presenter(presenter ? presenter : m_ownPresenter.get())
 {
     m_controls = BuildDialog(*this, MainDialogTemplate(), m_hIcon);
@@ -155,18 +157,18 @@ void CMainDlg::Dispatch(Handler handler)
     } catch (const serial::CommError& error) {
         // A lost port is reported once, by its own event.
         if (error.kind() != serial::CommError::Kind::PortLost)
-            ShowBox(BoxStyle::Stop, QApplication::applicationName(), CommErrorText(error));
+            ShowBox(ui::BoxStyle::Stop, QApplication::applicationName(), CommErrorText(error));
     }
 }
 
-void CMainDlg::ShowBox(BoxStyle style, const QString& title, const QString& text)
+void CMainDlg::ShowBox(ui::BoxStyle style, const QString& title, const QString& text)
 {
     m_presenter->Show(this, {style, title, text});
 }
 
 void CMainDlg::MessageBox(const QString& text)
 {
-    ShowBox(BoxStyle::Notice, QStringLiteral("温馨提示"), text);
+    ShowBox(ui::BoxStyle::Notice, QStringLiteral("温馨提示"), text);
 }
 
 // While the poll timer runs, the board's replies are watched.
@@ -227,3 +229,5 @@ void CMainDlg::closeEvent(QCloseEvent* event)
     event->ignore();
     QApplication::beep();
 }
+
+}  // namespace console

@@ -28,6 +28,9 @@
 
 class QCheckBox;
 class QComboBox;
+
+namespace console {
+
 class LogPane;
 class PortListField;
 
@@ -37,7 +40,7 @@ class CMainDlg : public QDialog {
 public:
     // `link` is the line the console works; `presenter` shows every message
     // box (the console's own modal boxes when none is given).
-    explicit CMainDlg(gripper::Link& link, QWidget* parent = nullptr, MessagePresenter* presenter = nullptr);
+    explicit CMainDlg(gripper::Link& link, QWidget* parent = nullptr, ui::MessagePresenter* presenter = nullptr);
     ~CMainDlg() override;
 
     // Control access by id.
@@ -107,7 +110,7 @@ private:
     void SendStatusRequest();
     bool ReadChecked(int id, protocol::ValueRange range, const char* message, int* value);
     void MessageBox(const QString& text);
-    void ShowBox(BoxStyle style, const QString& title, const QString& text);
+    void ShowBox(ui::BoxStyle style, const QString& title, const QString& text);
     void OnPortLost(const serial::PortProblem& problem, bool awaited);
     void OnPortBack();
     // The window title says when the port is lost and awaited, or else when
@@ -143,6 +146,8 @@ private:
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};
     std::map<int, QBasicTimer> m_timers;
-    std::unique_ptr<MessagePresenter> m_ownPresenter;
-    MessagePresenter* m_presenter;
+    std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
+    ui::MessagePresenter* m_presenter;
 };
+
+}  // namespace console

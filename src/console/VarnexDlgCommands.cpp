@@ -12,6 +12,8 @@
 
 #include <QByteArray>
 
+namespace console {
+
 using namespace protocol;
 
 namespace {
@@ -148,3 +150,5 @@ void CMainDlg::OnZeroCal()
 {
     SendCommand(CMD_ZERO_CAL, {});
 }
+
+}  // namespace console

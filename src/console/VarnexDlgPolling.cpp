@@ -6,6 +6,8 @@
 #include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
 
+namespace console {
+
 void CMainDlg::SendStatusRequest()
 {
     SendCommand(protocol::CMD_READ_STATUS, {});
@@ -35,3 +37,5 @@ void CMainDlg::OnTimer(unsigned id)
         return;
     SendStatusRequest();
 }
+
+}  // namespace console

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QComboBox>
 
+namespace console {
+
 // The list is made once here, with its first port picked, and kept current
 // from then on: when the operator opens it, and whenever the link lists the
 // ports (a device came or went, or each second while a lost port is
@@ -43,7 +45,7 @@ void CMainDlg::OnOpenPort()
     }
     // A refusal ends the press here and is shown in the stop box.
     if (!m_link.Open(m_portField->EntryFor(text).value_or(serial::PortEntry{text, *device})))
-        ShowBox(BoxStyle::Warning, QApplication::applicationName(), QStringLiteral("cannot open serial port"));
+        ShowBox(ui::BoxStyle::Warning, QApplication::applicationName(), QStringLiteral("cannot open serial port"));
     SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("关闭串口"));
 }
 
@@ -65,7 +67,7 @@ void CMainDlg::OnPortLost(const serial::PortProblem& problem, bool awaited)
                                                   "不再等待时请按“关闭串口”。")
                                  : QStringLiteral("周期状态已停止。请检查串口线或 USB 转串口适配器，"
                                                   "然后按“关闭串口”，再重新打开串口。");
-    ShowBox(BoxStyle::Warning, QApplication::applicationName(), lost + next);
+    ShowBox(ui::BoxStyle::Warning, QApplication::applicationName(), lost + next);
 }
 
 // Reopened with the same settings and no message; polling resumes if the
@@ -88,3 +90,5 @@ void CMainDlg::UpdateTitle()
     else
         setWindowTitle(m_title);
 }
+
+}  // namespace console

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 
+namespace console {
+
 using namespace protocol;
 
 void CMainDlg::HandleResponse(const DecodedResponse& response)
@@ -49,3 +51,5 @@ void CMainDlg::OnDisplay()
     m_displayOn = !m_displayOn;
     SetDlgItemText(IDC_DISPLAY, m_displayOn ? QStringLiteral("显示屏蔽") : QStringLiteral("显示打开"));
 }
+
+}  // namespace console

@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QWindow>
 
+namespace console {
+
 void CMainDlg::AddAboutEntry()
 {
     m_sysMenu->AppendSeparator();
@@ -70,3 +72,5 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     m_sysMenu->Popup(event->globalPos());
 }
+
+}  // namespace console

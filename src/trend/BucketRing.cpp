@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace trend {
+
 BucketRing::BucketRing(double bucketSeconds, std::size_t capacity, WhenFull whenFull)
     : m_width(bucketSeconds), m_startWidth(bucketSeconds), m_capacity(capacity), m_whenFull(whenFull)
 {
@@ -71,3 +73,5 @@ std::size_t BucketRing::FirstEndingFrom(double t) const
                                      [](const TrendBucket& b, double value) { return b.tLast < value; });
     return static_cast<std::size_t>(it - m_buckets.begin());
 }
+
+}  // namespace trend

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <deque>
 
+namespace trend {
+
 class BucketRing {
 public:
     enum class WhenFull { DropOldest, Coarsen };
@@ -44,3 +46,5 @@ private:
     bool m_dropped = false;
     std::deque<TrendBucket> m_buckets;
 };
+
+}  // namespace trend

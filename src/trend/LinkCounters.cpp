@@ -1,5 +1,7 @@
 #include "trend/LinkCounters.h"
 
+namespace trend {
+
 namespace {
 
 QString Since(double seconds)
@@ -37,3 +39,5 @@ QString LinkCounters::Text(double now) const
         .arg(m_sent)
         .arg(last);
 }
+
+}  // namespace trend

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+namespace trend {
+
 class LinkCounters {
 public:
     // Starts counting afresh.
@@ -41,3 +43,5 @@ private:
     qint64 m_sent = 0;
     std::optional<double> m_lastDecoded;
 };
+
+}  // namespace trend

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string_view>
 
+namespace trend {
+
 class RecordFile {
 public:
     explicit RecordFile(QString path);
@@ -55,3 +57,5 @@ private:
     QString m_error;
     QByteArray m_pending;
 };
+
+}  // namespace trend

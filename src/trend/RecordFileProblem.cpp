@@ -1,5 +1,7 @@
 #include "trend/RecordFileProblem.h"
 
+namespace trend {
+
 namespace {
 
 QString Words(RecordFileProblem problem)
@@ -44,3 +46,5 @@ QString RecordFileFailure::Text() const
     const QString words = Words(problem);
     return systemReason.isEmpty() ? words : QStringLiteral("%1（%2）").arg(words, systemReason);
 }
+
+}  // namespace trend

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace trend {
+
 enum class RecordFileProblem {
     DiskFull,
     OverQuota,
@@ -29,3 +31,5 @@ struct RecordFileFailure {
     // brackets when there is one.
     QString Text() const;
 };
+
+}  // namespace trend

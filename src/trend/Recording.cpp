@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+namespace trend {
+
 namespace {
 
 // Written at once when a flood fills memory faster than the timer runs.
@@ -141,3 +143,5 @@ bool Recording::FlushFile(RecordFile& file, QString* error)
     m_traffic.Close();
     return false;
 }
+
+}  // namespace trend

@@ -18,6 +18,8 @@
 
 #include <string>
 
+namespace trend {
+
 class Recording : public QObject {
     Q_OBJECT
 
@@ -67,3 +69,5 @@ private:
     QTimer m_flushTimer;
     bool m_running = false;
 };
+
+}  // namespace trend

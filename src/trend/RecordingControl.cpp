@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-RecordingControl::RecordingControl(QWidget* owner, MessagePresenter& presenter, ChooseBase chooseBase,
+namespace trend {
+
+RecordingControl::RecordingControl(QWidget* owner, ui::MessagePresenter& presenter, ChooseBase chooseBase,
                                    std::function<double()> now)
     : m_owner(owner),
       m_presenter(presenter),
@@ -114,5 +116,7 @@ void RecordingControl::OnFailed(const QString& message)
 
 void RecordingControl::Tell(const QString& message)
 {
-    m_presenter.Show(m_owner, {BoxStyle::Warning, QApplication::applicationName(), message});
+    m_presenter.Show(m_owner, {ui::BoxStyle::Warning, QApplication::applicationName(), message});
 }
+
+}  // namespace trend

@@ -10,12 +10,17 @@
 #include <functional>
 #include <memory>
 
-class MessagePresenter;
 class QWidget;
 
 namespace gripper {
 class Link;
 }
+
+namespace ui {
+class MessagePresenter;
+}
+
+namespace trend {
 
 class RecordingControl : public QObject {
     Q_OBJECT
@@ -31,7 +36,8 @@ public:
     };
 
     // `now` reads the monotonic clock the recorded times come from.
-    RecordingControl(QWidget* owner, MessagePresenter& presenter, ChooseBase chooseBase, std::function<double()> now);
+    RecordingControl(QWidget* owner, ui::MessagePresenter& presenter, ChooseBase chooseBase,
+                     std::function<double()> now);
     ~RecordingControl() override;
 
     // Tells where the next recordings are made; unnamed until set.
@@ -61,10 +67,12 @@ private:
     void Tell(const QString& message);
 
     QWidget* m_owner;
-    MessagePresenter& m_presenter;
+    ui::MessagePresenter& m_presenter;
     ChooseBase m_chooseBase;
     std::function<double()> m_now;
     std::function<Line()> m_describeLine;
     std::unique_ptr<Recording> m_recording;
     QString m_lastFolder;
 };
+
+}  // namespace trend

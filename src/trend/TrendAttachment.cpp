@@ -6,10 +6,12 @@
 
 #include <variant>
 
-TrendAttachment::TrendAttachment(gripper::Link& link, QWidget& console, MessagePresenter* presenter,
+namespace trend {
+
+TrendAttachment::TrendAttachment(gripper::Link& link, QWidget& console, ui::MessagePresenter* presenter,
                                  RecordingControl::ChooseBase chooseBase)
     : m_console(console),
-      m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+      m_ownPresenter(presenter ? nullptr : std::make_unique<ui::ModalMessagePresenter>()),
       m_presenter(presenter ? presenter : m_ownPresenter.get()),
       m_recording(&console, *m_presenter, std::move(chooseBase), [this] { return m_data.Now(); })
 {
@@ -88,3 +90,5 @@ void TrendAttachment::OnReplyDecoded(int address, int code, const protocol::Deco
     if (Recording* recording = m_recording.active())
         recording->AddReply(t, address, code, values);
 }
+
+}  // namespace trend

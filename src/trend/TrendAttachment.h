@@ -11,13 +11,19 @@
 
 #include <memory>
 
-class MessagePresenter;
-class TrendWindow;
 class QWidget;
 
 namespace gripper {
 class Link;
 }
+
+namespace ui {
+class MessagePresenter;
+}
+
+namespace trend {
+
+class TrendWindow;
 
 class TrendAttachment : public QObject {
     Q_OBJECT
@@ -28,7 +34,7 @@ public:
     // trend window's messages (modal boxes when none is given);
     // `chooseBase` asks for a recording's name (the file dialog when none is
     // given).
-    TrendAttachment(gripper::Link& link, QWidget& console, MessagePresenter* presenter = nullptr,
+    TrendAttachment(gripper::Link& link, QWidget& console, ui::MessagePresenter* presenter = nullptr,
                     RecordingControl::ChooseBase chooseBase = {});
     ~TrendAttachment() override;
 
@@ -47,11 +53,13 @@ private:
     void OnReplyDecoded(int address, int code, const protocol::DecodedResponse& values);
 
     QWidget& m_console;
-    std::unique_ptr<MessagePresenter> m_ownPresenter;
-    MessagePresenter* m_presenter;
+    std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
+    ui::MessagePresenter* m_presenter;
     TrendData m_data;
     RecordingControl m_recording;
     // A window of the console's own: the console runs modally, and would
     // otherwise keep every input from it; F12 reaches the console from it.
     QPointer<TrendWindow> m_window;
 };
+
+}  // namespace trend

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace trend {
+
 void ValueRange::Take(double value)
 {
     low = std::min(low, value);
@@ -60,3 +62,5 @@ AxisRange StrainAxisRange(ValueRange shown, int mostSteps)
     shown.Take(100);
     return Around(shown, mostSteps);
 }
+
+}  // namespace trend

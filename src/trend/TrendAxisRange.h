@@ -8,6 +8,8 @@
 
 #include <limits>
 
+namespace trend {
+
 // The lowest and highest of some values.
 struct ValueRange {
     double low = std::numeric_limits<double>::max();
@@ -35,3 +37,5 @@ AxisRange OpeningAxisRange(ValueRange shown, int mostSteps = kUsualSteps);
 AxisRange StrainAxisRange(ValueRange shown, int mostSteps = kUsualSteps);
 // The step of 1, 2 or 5 times a power of ten nearest above `rough`.
 double NiceStep(double rough);
+
+}  // namespace trend

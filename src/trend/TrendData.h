@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace trend {
+
 struct OpeningLimitLines {
     int max;
     int min;
@@ -37,3 +39,5 @@ public:
 private:
     QElapsedTimer m_clock;
 };
+
+}  // namespace trend

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace trend {
+
 namespace {
 
 // A column's first, lowest, highest and last value, each only where it adds
@@ -107,3 +109,5 @@ std::size_t TrendHistory::HeldBytes() const
 {
     return (m_fine.size() + m_coarse.size()) * sizeof(TrendBucket);
 }
+
+}  // namespace trend

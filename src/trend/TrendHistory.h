@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace trend {
+
 class TrendHistory {
 public:
     // 10 minutes of replies arriving faster than one per bucket.
@@ -57,3 +59,5 @@ private:
     BucketRing m_coarse;
     std::uint64_t m_revision = 0;
 };
+
+}  // namespace trend

@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+namespace trend {
+
 QString WithPngSuffix(const QString& path)
 {
     return path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".png");
@@ -37,3 +39,5 @@ QString WritePngFile(const QImage& image, const QString& path)
     }
     return file.commit() ? QString() : file.errorString();
 }
+
+}  // namespace trend

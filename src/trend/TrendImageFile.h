@@ -6,6 +6,8 @@
 
 class QImage;
 
+namespace trend {
+
 // `path` with ".png" added unless it ends so already.
 QString WithPngSuffix(const QString& path);
 
@@ -15,3 +17,5 @@ QString WithPngSuffix(const QString& path);
 // pipe, a folder) is refused untouched. Returns why the file could not be
 // written, or an empty string when it was.
 QString WritePngFile(const QImage& image, const QString& path);
+
+}  // namespace trend

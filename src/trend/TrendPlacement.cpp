@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <optional>
 
+namespace trend {
+
 namespace {
 
 enum class Side { Right, Below, Left, Above };
@@ -109,3 +111,5 @@ TrendPlacement PlaceTrendBesideConsole(const QRect& screen, const QRect& console
     const QRect trend(QPoint(screen.left(), screen.bottom() - smallest.height() + 1), smallest);
     return {console.translated(screen.topLeft() - console.topLeft()), trend};
 }
+
+}  // namespace trend

@@ -16,6 +16,8 @@
 #include <QRect>
 #include <QSize>
 
+namespace trend {
+
 struct TrendPlacement {
     QRect console;  // where the console is to be: moved only to share the screen
     QRect trend;
@@ -23,3 +25,5 @@ struct TrendPlacement {
 
 TrendPlacement PlaceTrendBesideConsole(const QRect& screen, const QRect& console, const QSize& wanted,
                                        const QSize& least);
+
+}  // namespace trend

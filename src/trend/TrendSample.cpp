@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace trend {
+
 TrendBucket TrendBucket::Of(const TrendSample& sample)
 {
     TrendBucket bucket;
@@ -20,3 +22,5 @@ void TrendBucket::Merge(const TrendBucket& later)
         last[c] = later.last[c];
     }
 }
+
+}  // namespace trend

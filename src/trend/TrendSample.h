@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace trend {
+
 enum TrendChannel : int { kOpening = 0, kStrain = 1, kStrainThreshold = 2, kChannelCount = 3 };
 
 struct TrendSample {
@@ -25,3 +27,5 @@ struct TrendBucket {
     // Takes in what came after this bucket.
     void Merge(const TrendBucket& later);
 };
+
+}  // namespace trend

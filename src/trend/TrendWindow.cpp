@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace trend {
+
 const std::array<int, 5> TrendWindow::kSpans{10, 30, 120, 600, 0};
 
 namespace {
@@ -77,14 +79,14 @@ int MostSteps(const QChart& chart, const QValueAxis& axis)
 
 }  // namespace
 
-TrendWindow::TrendWindow(TrendData& data, QWidget* parent, MessagePresenter* presenter)
+TrendWindow::TrendWindow(TrendData& data, QWidget* parent, ui::MessagePresenter* presenter)
     : QWidget(parent, Qt::Window),
       m_data(data),
-      m_ownPresenter(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+      m_ownPresenter(presenter ? nullptr : std::make_unique<ui::ModalMessagePresenter>()),
       m_presenter(presenter ? *presenter : *m_ownPresenter)
 {
     setWindowTitle(QStringLiteral("Varnex 状态曲线"));
-    setWindowIcon(VarnexIcon());
+    setWindowIcon(ui::VarnexIcon());
     BuildChart();
     m_counts = new QLabel(this);
     m_counts->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -407,7 +409,7 @@ bool TrendWindow::SaveImage(const QString& path)
     const QString reason = WritePngFile(m_view->grab().toImage(), path);
     if (reason.isEmpty())
         return true;
-    m_presenter.Show(this, {BoxStyle::Warning, QApplication::applicationName(),
+    m_presenter.Show(this, {ui::BoxStyle::Warning, QApplication::applicationName(),
                             QStringLiteral("无法保存图片：\n%1\n\n原因：%2").arg(path, reason)});
     return false;
 }
@@ -444,3 +446,5 @@ void TrendWindow::OnSaveClicked()
     if (!path.isEmpty())
         SaveImage(path);
 }
+
+}  // namespace trend

@@ -30,6 +30,9 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QValueAxis;
+
+namespace trend {
+
 class TrendData;
 
 class TrendWindow : public QWidget {
@@ -44,7 +47,7 @@ public:
     static constexpr QSize kLeastSize{480, 300};
 
     // `presenter` shows the window's messages (modal boxes when none is given).
-    explicit TrendWindow(TrendData& data, QWidget* parent = nullptr, MessagePresenter* presenter = nullptr);
+    explicit TrendWindow(TrendData& data, QWidget* parent = nullptr, ui::MessagePresenter* presenter = nullptr);
 
     // Shows the window for the first time beside `console`, without covering
     // it (see TrendPlacement.h); the console moves if the two must share the
@@ -119,8 +122,8 @@ private:
     void ScheduleNext(qint64 costNs);
 
     TrendData& m_data;
-    std::unique_ptr<MessagePresenter> m_ownPresenter;
-    MessagePresenter& m_presenter;
+    std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
+    ui::MessagePresenter& m_presenter;
     int m_span = 30;
     QChart* m_chart = nullptr;
     QChartView* m_view = nullptr;
@@ -141,3 +144,5 @@ private:
     QPointer<QWidget> m_console;  // beside which the window first opened
     int m_frameChecks = 0;
 };
+
+}  // namespace trend

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace ui {
+
 void ModalMessagePresenter::Show(QWidget* owner, const BoxRequest& request)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -14,3 +16,5 @@ void ModalMessagePresenter::Show(QWidget* owner, const BoxRequest& request)
     box.setDefaultButton(box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole));
     box.exec();
 }
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace ui {
+
 enum class BoxStyle {
     Notice,   // no icon, captioned "温馨提示"
     Warning,  // warning icon, titled with the application's name
@@ -32,3 +34,5 @@ class ModalMessagePresenter final : public MessagePresenter {
 public:
     void Show(QWidget* owner, const BoxRequest& request) override;
 };
+
+}  // namespace ui

@@ -3,4 +3,8 @@
 
 #include <QIcon>
 
+namespace ui {
+
 QIcon VarnexIcon();
+
+}  // namespace ui

@@ -8,7 +8,7 @@
 
 ConsoleHarness::ConsoleHarness(Boxes boxes)
     : m_link(std::make_unique<gripper::SerialLink>()),
-      m_dlg(std::make_unique<CMainDlg>(*m_link, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
+      m_dlg(std::make_unique<console::CMainDlg>(*m_link, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
 {
 }
 
@@ -29,9 +29,9 @@ QString ConsoleHarness::Text(int id)
 
 void ConsoleHarness::OpenPort()
 {
-    SetText(IDC_PORT, m_pty.slavePath());
-    Click(IDC_OPEN_PORT);
-    if (Text(IDC_OPEN_PORT) != QStringLiteral("关闭串口"))
+    SetText(console::IDC_PORT, m_pty.slavePath());
+    Click(console::IDC_OPEN_PORT);
+    if (Text(console::IDC_OPEN_PORT) != QStringLiteral("关闭串口"))
         qFatal("the port did not open: %s", qPrintable(m_boxes.texts().join(QLatin1Char('|'))));
 }
 

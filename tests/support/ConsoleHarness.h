@@ -18,7 +18,7 @@ public:
     explicit ConsoleHarness(Boxes boxes = Boxes::Recorded);
 
     gripper::SerialLink& link() { return *m_link; }
-    CMainDlg& dlg() { return *m_dlg; }
+    console::CMainDlg& dlg() { return *m_dlg; }
     PtyPair& pty() { return m_pty; }
     RecordingPresenter& boxes() { return m_boxes; }
 
@@ -38,7 +38,7 @@ private:
     RecordingPresenter m_boxes;
     PtyPair m_pty;
     std::unique_ptr<gripper::SerialLink> m_link;
-    std::unique_ptr<CMainDlg> m_dlg;
+    std::unique_ptr<console::CMainDlg> m_dlg;
 };
 
 QByteArray Bytes(std::initializer_list<int> values);

@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <functional>
 
-class RecordingPresenter final : public MessagePresenter {
+class RecordingPresenter final : public ui::MessagePresenter {
 public:
-    void Show(QWidget*, const BoxRequest& request) override
+    void Show(QWidget*, const ui::BoxRequest& request) override
     {
         shown.append(request);
         if (whileOpen)
@@ -21,11 +21,11 @@ public:
     QStringList texts() const
     {
         QStringList out;
-        for (const BoxRequest& r : shown)
+        for (const ui::BoxRequest& r : shown)
             out.append(r.text);
         return out;
     }
 
-    QList<BoxRequest> shown;
+    QList<ui::BoxRequest> shown;
     std::function<void()> whileOpen;
 };

@@ -7,7 +7,7 @@
 #include <QAction>
 
 TrendFixture::TrendFixture()
-    : m_attachments(std::make_unique<ConsoleAttachments>(m_console.link(), m_console.dlg(), &m_console.boxes(),
+    : m_attachments(std::make_unique<app::ConsoleAttachments>(m_console.link(), m_console.dlg(), &m_console.boxes(),
                                                          [this](QWidget*, const QString& offered) {
                                                              suggested.append(offered);
                                                              return nextBase;
@@ -18,8 +18,8 @@ TrendFixture::TrendFixture()
 void TrendFixture::OpenAndAddress(int board)
 {
     m_console.OpenPort();
-    m_console.SetText(IDC_BOARD_ID, QString::number(board));
-    m_console.Click(IDC_READ_OPENING);
+    m_console.SetText(console::IDC_BOARD_ID, QString::number(board));
+    m_console.Click(console::IDC_READ_OPENING);
     m_console.pty().Drain(5);
 }
 

@@ -15,7 +15,7 @@ public:
     TrendFixture();
 
     ConsoleHarness& console() { return m_console; }
-    TrendAttachment& trend() { return m_attachments->trend(); }
+    trend::TrendAttachment& trend() { return m_attachments->trend(); }
     // Ends the attachments, as the console's exit does.
     void Detach() { m_attachments.reset(); }
 
@@ -34,7 +34,7 @@ public:
 
 private:
     ConsoleHarness m_console;
-    std::unique_ptr<ConsoleAttachments> m_attachments;
+    std::unique_ptr<app::ConsoleAttachments> m_attachments;
 };
 
 QByteArray StatusReply(int address, int opening, int strain, int threshold);

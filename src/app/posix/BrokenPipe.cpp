@@ -2,7 +2,11 @@
 
 #include <csignal>
 
+namespace app {
+
 void IgnoreBrokenPipes()
 {
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+}  // namespace app

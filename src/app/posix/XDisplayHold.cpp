@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+namespace app {
+
 XDisplayHold::XDisplayHold(const QByteArray& display, int waitMs)
 {
     QElapsedTimer clock;
@@ -33,3 +35,5 @@ void XDisplayHold::Release()
         xcb_disconnect(m_connection);
     m_connection = nullptr;
 }
+
+}  // namespace app

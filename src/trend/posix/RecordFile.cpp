@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace trend {
+
 struct RecordFile::Handle {
     int fd;
     dev_t device;
@@ -164,3 +166,5 @@ bool RecordFile::Fail(const RecordFileFailure& failure)
     m_error = failure.Text();
     return false;
 }
+
+}  // namespace trend
