@@ -1,6 +1,7 @@
 #include "app/EarlyAnswer.h"
 
 #include "VarnexVersion.h"
+#include "app/DisplayServer.h"
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -36,27 +37,6 @@ QByteArray ChosenPlatform(int argc, char** argv)
     return argument.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : argument;
 }
 
-// The default platform and the ones that talk to a display server cannot
-// start without one; the others (offscreen, vnc, linuxfb, ...) can. A list
-// ("wayland;xcb") is tried in turn, so it needs a display when all its
-// entries do.
-bool NeedsDisplay(const QByteArray& platform)
-{
-    if (platform.isEmpty())
-        return true;
-    for (const QByteArray& entry : platform.split(';')) {
-        const QByteArray name = entry.split(':').constFirst();  // "xcb:option=..." names xcb
-        if (name != "xcb" && !name.startsWith("wayland"))
-            return false;
-    }
-    return true;
-}
-
-bool DisplayAvailable()
-{
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 }  // namespace
 
 std::optional<int> AnswerBeforeWindow(int argc, char** argv)
@@ -89,7 +69,7 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv)
         std::printf("%s %s\n", kProgram, kVarnexVersion);
         return EXIT_SUCCESS;
     }
-    if (!DisplayAvailable() && NeedsDisplay(ChosenPlatform(argc, argv))) {
+    if (DisplayServerMissing(ChosenPlatform(argc, argv))) {
         std::fprintf(stderr,
                      "%s: no display to open the console on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
                      "run it in a desktop session, or choose a platform that needs none, such as -platform vnc.\n",
@@ -101,13 +81,7 @@ std::optional<int> AnswerBeforeWindow(int argc, char** argv)
 
 std::optional<QByteArray> ChosenXDisplay(int argc, char** argv)
 {
-    const QByteArray platform = ChosenPlatform(argc, argv);
-    const QByteArray first = platform.split(';').constFirst().split(':').constFirst();
-    // Qt's default is X where only X is there.
-    const bool x = first == "xcb"
-                   || (platform.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY")
-                       && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
-    if (!x)
+    if (!ShowsOnX(ChosenPlatform(argc, argv)))
         return std::nullopt;
     return QtOption(argc, argv, "display");
 }

@@ -17,13 +17,16 @@ struct RecordFile::Handle {
 
 namespace {
 
+// The quota error, which MinGW-w64's headers leave out.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 RecordFileProblem ProblemOf(DWORD error)
 {
     switch (error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return RecordFileProblem::DiskFull;
-    case ERROR_DISK_QUOTA_EXCEEDED:
+    case kDiskQuotaExceeded:
         return RecordFileProblem::OverQuota;
     case ERROR_FILE_TOO_LARGE:
         return RecordFileProblem::TooLarge;
