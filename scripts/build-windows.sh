@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds Varnex for Windows (x86_64, MinGW-w64) into build-windows/,
-# with the CMake preset `windows`; `ctest --preset windows` then runs its
-# suites under Wine.
-#   scripts/build-windows.sh [TARGET...]   only the named targets (default: everything)
+# with the CMake preset `windows`, and packs varnex.exe and varnexctl.exe
+# with what they need into build-windows/varnex-VERSION-win64.zip;
+# `ctest --preset windows` then runs the Windows suites under Wine.
+#   scripts/build-windows.sh [TARGET...]   only the named targets (default: everything and the zip)
 # Qt for Windows comes from $VARNEX_QT_WINDOWS; else from the cached build
 # (qt6-mingw-6.4.2.tar.xz in $VARNEX_QT_WINDOWS_CACHE, else in
 # ../shared/qt-windows beside the project), unpacked into build-windows-qt/;
 # else it is built from sources into build-windows-qt/ with
 # scripts/build-qt-windows.sh, which takes about 37 minutes on two cores.
-# The suite of the Windows serial line talks to the Linux simulator, which is
-# built first (build/sim/varnex-sim).
+# The Windows suites talk to the Linux simulator, which is built first
+# (build/sim/varnex-sim).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" --windows
@@ -44,3 +45,7 @@ targets=()
 [ $# -gt 0 ] && targets=(--target "$@")
 echo "Building ${*:-everything} for Windows…"
 cmake --build --preset windows "${targets[@]}" >build-windows/build.log 2>&1 || { tail -n 60 build-windows/build.log; exit 1; }
+if [ $# -eq 0 ]; then
+  cmake --build --preset windows --target windows-zip >>build-windows/build.log 2>&1 || { tail -n 30 build-windows/build.log; exit 1; }
+  echo "Made $(ls build-windows/varnex-*-win64.zip)"
+fi
