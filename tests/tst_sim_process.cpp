@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -251,17 +252,18 @@ private slots:
         QVERIFY2(serial::EnsureFolderOfThisUser(serial::PublishedPortLockFolder(), &error), error.c_str());
         const int fd = ::open(recordPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
+        const auto cleanUp = qScopeGuard([&] {
+            QFile::remove(LinkPath(name));
+            ::unlink(recordPath.c_str());
+            ::close(fd);
+        });
         flock take{};
         take.l_type = F_WRLCK;
         take.l_whence = SEEK_SET;
         QCOMPARE(::fcntl(fd, F_OFD_SETLK, &take), 0);
         QCOMPARE(::write(fd, record.constData(), size_t(record.size())), ssize_t(record.size()));
 
-        const bool wasListed = ListedNames().contains(name);
-        QFile::remove(LinkPath(name));
-        ::unlink(recordPath.c_str());
-        ::close(fd);
-        QCOMPARE(wasListed, listed);
+        QCOMPARE(ListedNames().contains(name), listed);
     }
 
     // The received bytes of a capture come out in order, none before its

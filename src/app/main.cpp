@@ -1,5 +1,6 @@
 #include "app/BrokenPipe.h"
 #include "app/EarlyAnswer.h"
+#include "app/ParentConsole.h"
 #include "app/Varnex.h"
 #include "app/XDisplayHold.h"
 
@@ -16,6 +17,7 @@ constexpr int kDisplayWaitMs = 5000;
 
 int main(int argc, char** argv)
 {
+    app::UseParentConsole();
     app::IgnoreBrokenPipes();
     if (const auto status = app::AnswerBeforeWindow(argc, argv))
         return *status;

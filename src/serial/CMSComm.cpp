@@ -58,9 +58,14 @@ void CMSComm::Open()
 {
     if (m_device.isEmpty())
         throw Refused(kInvalidValue);
-    if (const auto refused = m_line.Open(m_device, m_settings))
+    if (const auto refused = m_line.Open(m_device))
         throw CommError(CommError::Kind::Refused, *refused);
     m_lost.reset();
+    if (const auto refused = m_line.Apply(m_settings)) {
+        // A refused opening leaves the port closed.
+        m_line.Close();
+        throw Refused(*refused);
+    }
 }
 
 void CMSComm::Close()

@@ -1,8 +1,8 @@
 #pragma once
-// One open serial port, as the serial control drives it: opened with its
-// line settings, bytes written through to the device within a deadline,
-// received bytes kept until read, and a device that goes away under the open
-// port reported at once, from inside the call that found it. Each system has its own implementation
+// One open serial port, as the serial control drives it: opened, its line
+// settings applied, bytes written through to the device within a deadline,
+// received bytes kept until read, and a device that goes away under the
+// open port reported at once, from inside the call that found it. Each system has its own implementation
 // (posix/PortLine.cpp, win/PortLine.cpp); CMake builds the one of the system.
 
 #include "serial/LineSettings.h"
@@ -33,9 +33,9 @@ public:
     PortLine(const PortLine&) = delete;
     PortLine& operator=(const PortLine&) = delete;
 
-    // Opens `device` (a path or a port name of the system) with `settings`
-    // and no input yet; std::nullopt when it is open, else why not.
-    std::optional<PortProblem> Open(const QString& device, const LineSettings& settings);
+    // Opens `device` (a path or a port name of the system) with no input
+    // yet; std::nullopt when it is open, else why not.
+    std::optional<PortProblem> Open(const QString& device);
     // The system's reason when it refuses the settings on the open port.
     std::optional<QString> Apply(const LineSettings& settings);
     void Close();

@@ -12,8 +12,9 @@ namespace serial {
 // A listed name gives its device. Otherwise, on Linux a full path
 // ("/dev/ttyUSB0") stands for itself and a plain name ("ttyUSB0") is a device
 // under /dev; on Windows the text reads as COM and a port number ("COM5",
-// "COM 12"; anything after the number is ignored), a number from 1 to 255.
-// Blanks around the text are ignored. Any other text names no port.
+// "COM 12"; anything after the number is ignored), which the opening then
+// takes or refuses. Blanks around the text are ignored. Any other text names
+// no port.
 std::optional<QString> ResolvePortField(const QString& text, const QList<PortEntry>& listed);
 
 // A port as an operator types it on this system, for the words that ask

@@ -5,7 +5,7 @@
 // refused without waiting on it. A failure keeps its reason, so that the
 // operator can be told why in plain words.
 //
-// The file calls are the system's own: posix/RecordFile.cpp.
+// The file calls are the system's own: posix/RecordFile.cpp, win/RecordFile.cpp.
 
 #include "trend/RecordFileProblem.h"
 

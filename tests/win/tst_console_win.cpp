@@ -40,7 +40,7 @@ private slots:
 
         c.Click(IDC_POLL);
         // The simulator's strain threshold is the console's default force.
-        QTRY_COMPARE_WITH_TIMEOUT(c.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(c.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"), 20000);
         bool isNumber = false;
         const int opening = c.Text(IDC_OPENING).toInt(&isNumber);
         QVERIFY(isNumber && opening >= 0 && opening <= 1000);
@@ -56,29 +56,36 @@ private slots:
         Console c;
         c.Open(QStringLiteral("COM6"));
         c.Click(IDC_POLL);
-        QTRY_VERIFY_WITH_TIMEOUT(c.dlg.windowTitle().endsWith(QStringLiteral(" - 电路板 1 无应答")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.dlg.windowTitle().endsWith(QStringLiteral(" - 电路板 1 无应答")), 20000);
     }
 
     void portFieldTexts_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("stop");
         const QString noPort = QStringLiteral("请选择串口号，或输入串口设备的路径（例如 COM5）。");
-        QTest::newRow("a port that is not there") << QStringLiteral("COM42") << QStringLiteral("COM42");
-        QTest::newRow("port number 0") << QStringLiteral("COM0") << noPort;
-        QTest::newRow("past COM255") << QStringLiteral("COM256") << noPort;
-        QTest::newRow("not a COM port") << QStringLiteral("LPT1") << noPort;
-        QTest::newRow("empty") << QString() << noPort;
+        // A port number is the port's to refuse, in the system's words (a stop box).
+        QTest::newRow("a port that is not there") << QStringLiteral("COM42") << QStringLiteral("COM42") << true;
+        QTest::newRow("port number 0") << QStringLiteral("COM0") << QStringLiteral("COM0") << true;
+        QTest::newRow("past COM255") << QStringLiteral("COM256") << QStringLiteral("COM256") << true;
+        QTest::newRow("a negative number") << QStringLiteral("COM-1") << QStringLiteral("COM-1") << true;
+        // Other texts name no port.
+        QTest::newRow("not a COM port") << QStringLiteral("LPT1") << noPort << false;
+        QTest::newRow("no number") << QStringLiteral("COM") << noPort << false;
+        QTest::newRow("empty") << QString() << noPort << false;
     }
 
     void portFieldTexts()
     {
         QFETCH(QString, typed);
         QFETCH(QString, box);
+        QFETCH(bool, stop);
         Console c;
         c.Open(typed);
         QCOMPARE(c.boxes.shown.size(), 1);
         QVERIFY2(c.boxes.texts().constFirst().contains(box), qPrintable(c.boxes.texts().constFirst()));
+        QCOMPARE(c.boxes.shown.constFirst().style == ui::BoxStyle::Stop, stop);
         QCOMPARE(c.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
     }
 };

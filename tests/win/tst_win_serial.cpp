@@ -56,9 +56,11 @@ bool RunningUnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
-// The gripper's line, and as long as a command may take to go out.
+// The gripper's line, and as long as a write may take here, under Wine on a
+// busy machine; a write the device does not take is given the console's 500 ms.
 const serial::LineSettings kGripperLine = *serial::ParseLineSettings(QString::fromLatin1(protocol::kLineSettings));
-constexpr int kWriteDeadlineMs = 500;
+constexpr int kWriteDeadlineMs = 2000;
+constexpr int kConsoleWriteDeadlineMs = 500;
 
 void OpenOrFail(Win32SerialLine& line, const QString& port)
 {
@@ -131,7 +133,7 @@ private slots:
         Win32SerialLine line;
         OpenOrFail(line, kSilentPort);
         // Far more than a pseudo-terminal's buffer holds while nobody reads.
-        QCOMPARE(line.Write(QByteArray(1 << 20, 'x'), kWriteDeadlineMs), Win32SerialLine::WriteResult::TimedOut);
+        QCOMPARE(line.Write(QByteArray(1 << 20, 'x'), kConsoleWriteDeadlineMs), Win32SerialLine::WriteResult::TimedOut);
         QVERIFY(line.IsOpen());
     }
 

@@ -34,6 +34,8 @@ def start_simulator(sim, runtime_dir):
     if not match:
         process.kill()
         sys.exit(f"with_com_ports: the simulator did not say its port: {line!r}")
+    # Whatever it says later must not fill the pipe and stop it.
+    threading.Thread(target=process.stdout.read, daemon=True).start()
     return process, match.group(1)
 
 

@@ -1,5 +1,6 @@
 // The serial line on Windows: the Win32 line (serial/win/Win32SerialLine.h),
-// waited on together with the stop event, so that Ctrl+C ends a wait at once.
+// waited on in short steps with a look for a stop between them, so that
+// Ctrl+C ends a wait within one step.
 
 #include "ctl/SerialLine.h"
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <windows.h>
+
 namespace ctl {
 
 namespace {
@@ -17,13 +19,20 @@ std::atomic<DWORD> s_stopEvent{0};
 std::atomic<bool> s_stopped{false};
 HANDLE s_stop = nullptr;  // set once a stop has come
 
+// Windows ends the process once the handler of a closed console window, a
+// logoff or a shutdown returns (and after a few seconds anyway): the handler
+// holds on for that long, while the program ends its wait and exits with the
+// port closed and its own exit code.
+constexpr DWORD kEndingGraceMs = 4000;
+
 BOOL WINAPI OnConsoleEvent(DWORD event)
 {
     s_stopEvent = event;
     s_stopped = true;
     if (s_stop)
         SetEvent(s_stop);
-    // Handled: the program ends its wait and exits with the port closed.
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        Sleep(kEndingGraceMs);
     return TRUE;
 }
 
@@ -39,11 +48,6 @@ void CatchStopSignals()
 {
     s_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-HANDLE StopEvent()
-{
-    return s_stop;
 }
 
 void ThrowIfStopped()

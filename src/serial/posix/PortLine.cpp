@@ -45,7 +45,7 @@ PortLine::~PortLine()
     Close();
 }
 
-std::optional<PortProblem> PortLine::Open(const QString& device, const LineSettings& settings)
+std::optional<PortProblem> PortLine::Open(const QString& device)
 {
     Device& d = *m_device;
     d.device = device;
@@ -61,10 +61,6 @@ std::optional<PortProblem> PortLine::Open(const QString& device, const LineSetti
     d.lostProblem = {};
     // A freshly opened port starts with no input, whatever the device kept.
     d.port.clear(QSerialPort::Input);
-    if (const auto refused = Apply(settings)) {
-        d.port.close();
-        return PortProblem{PortProblem::Kind::Other, device, *refused, QString(), d.target};
-    }
     return std::nullopt;
 }
 

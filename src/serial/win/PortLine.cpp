@@ -28,10 +28,13 @@ PortLine::PortLine(QObject* parent) : QObject(parent), m_device(std::make_unique
 
 PortLine::~PortLine() = default;
 
-std::optional<PortProblem> PortLine::Open(const QString& device, const LineSettings& settings)
+// Opened at the settings' defaults; the control applies its own next.
+std::optional<PortProblem> PortLine::Open(const QString& device)
 {
-    m_device->received.clear();
-    return m_device->line.Open(device, settings);
+    auto problem = m_device->line.Open(device, LineSettings{});
+    if (!problem)
+        m_device->received.clear();
+    return problem;
 }
 
 std::optional<QString> PortLine::Apply(const LineSettings& settings)

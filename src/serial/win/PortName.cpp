@@ -4,8 +4,6 @@ namespace serial {
 
 namespace {
 
-constexpr int kHighestPort = 255;
-
 // The number after "COM": blanks skipped, an optional sign, decimal digits,
 // anything after them ignored; its low 16 bits read as a signed value.
 std::optional<int> PortNumber(QStringView text)
@@ -39,8 +37,10 @@ std::optional<QString> ResolvePortField(const QString& text, const QList<PortEnt
     // The device name of a port ("\\.\COM12") is read as its name.
     const QString prefix = QStringLiteral("\\\\.\\");
     const auto number = PortNumber(name.startsWith(prefix) ? QStringView(name).mid(prefix.size()) : QStringView(name));
-    if (!number || *number < 1 || *number > kHighestPort)
+    if (!number)
         return std::nullopt;
+    // A number that names no port (COM0, COM300) is the system's to refuse,
+    // in its own words, as for any port that is not there.
     return QStringLiteral("COM%1").arg(*number);
 }
 

@@ -1,5 +1,7 @@
 #include "serial/win/Win32SerialLine.h"
 
+#include "serial/win/SystemMessage.h"
+
 #include <QWinEventNotifier>
 
 #include <utility>
@@ -9,18 +11,6 @@
 namespace serial {
 
 namespace {
-
-QString SystemMessage(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString message = length > 0 ? QString::fromWCharArray(text, static_cast<int>(length)).trimmed()
-                                       : QStringLiteral("system error %1").arg(error);
-    LocalFree(text);
-    return message;
-}
 
 QString DevicePath(const QString& port)
 {
@@ -139,7 +129,9 @@ std::optional<PortProblem> Win32SerialLine::Open(const QString& port, const Line
     }
     handles->arrivalEvent = ManualResetEvent();
     handles->ioEvent = ManualResetEvent();
-    if (!handles->arrivalEvent || !handles->ioEvent || !SetUpLine(handles->file, settings)) {
+    // A freshly opened port starts with no input, whatever the driver kept.
+    if (!handles->arrivalEvent || !handles->ioEvent || !SetUpLine(handles->file, settings)
+        || !PurgeComm(handles->file, PURGE_RXCLEAR)) {
         problem.reason = SystemMessage(GetLastError());
         return problem;
     }
@@ -163,14 +155,21 @@ void Win32SerialLine::Close()
     delete std::exchange(m_notifier, nullptr);
     if (!m_handles)
         return;
-    // The system writes into the read's OVERLAPPED until the read has ended.
-    if (m_arrivalPending) {
-        CancelIoEx(m_handles->file, &m_handles->arrival);
-        DWORD ignored = 0;
-        GetOverlappedResult(m_handles->file, &m_handles->arrival, &ignored, TRUE);
-        m_arrivalPending = false;
-    }
+    EndArrivalRead();
     m_handles.reset();
+    m_received.clear();
+}
+
+void Win32SerialLine::EndArrivalRead()
+{
+    if (!m_arrivalPending)
+        return;
+    // The system writes into the read's OVERLAPPED until the read has ended.
+    CancelIoEx(m_handles->file, &m_handles->arrival);
+    DWORD count = 0;
+    if (GetOverlappedResult(m_handles->file, &m_handles->arrival, &count, TRUE) && count == 1)
+        m_received.append(m_handles->arrivalByte);
+    m_arrivalPending = false;
 }
 
 std::optional<QString> Win32SerialLine::Apply(const LineSettings& settings)
@@ -295,11 +294,15 @@ QByteArray Win32SerialLine::Read(QDeadlineTimer deadline)
 void Win32SerialLine::DiscardInput()
 {
     if (m_handles) {
-        ReadAll();
-        if (m_handles)
-            PurgeComm(m_handles->file, PURGE_RXCLEAR);
+        // The pending read would keep a byte that came before now.
+        EndArrivalRead();
+        PurgeComm(m_handles->file, PURGE_RXCLEAR);
     }
     m_received.clear();
+    if (!m_handles)
+        return;
+    if (const DWORD error = ArmArrivalRead())
+        MarkLost(error);
 }
 
 Win32SerialLine::WriteResult Win32SerialLine::Write(const QByteArray& bytes, int deadlineMs)
@@ -338,7 +341,11 @@ void Win32SerialLine::MarkLost(SystemError error)
     m_lostProblem.kind = PortProblem::Kind::Lost;
     m_lostProblem.device = m_port;
     m_lostProblem.reason = SystemMessage(error);
+    // Bytes that came before the device went away stay to be read.
+    EndArrivalRead();
+    QByteArray kept = std::exchange(m_received, {});
     Close();
+    m_received = std::move(kept);
     emit lost();
 }
 

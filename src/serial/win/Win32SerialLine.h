@@ -81,6 +81,8 @@ private:
 
     // Keeps the one-byte read pending.
     SystemError ArmArrivalRead();
+    // Ends the pending one-byte read; a byte it took joins the received ones.
+    void EndArrivalRead();
     // Takes the byte of the one-byte read if it has ended, then everything
     // the driver holds behind it, and keeps the next one-byte read pending.
     // ERROR_IO_INCOMPLETE: no byte has arrived yet.

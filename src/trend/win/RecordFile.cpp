@@ -4,6 +4,8 @@
 
 #include "trend/RecordFile.h"
 
+#include "serial/win/SystemMessage.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -47,23 +49,11 @@ RecordFileProblem ProblemOf(DWORD error)
     }
 }
 
-QString SystemMessage(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString message = length > 0 ? QString::fromWCharArray(text, static_cast<int>(length)).trimmed()
-                                       : QStringLiteral("system error %1").arg(error);
-    LocalFree(text);
-    return message;
-}
-
 // The system's last error, taken before anything else can change it.
 RecordFileFailure LastError()
 {
     const DWORD error = GetLastError();
-    return {ProblemOf(error), SystemMessage(error)};
+    return {ProblemOf(error), serial::SystemMessage(error)};
 }
 
 const wchar_t* NameOf(const QString& path)

@@ -1,0 +1,7 @@
+#include "app/ParentConsole.h"
+
+namespace app {
+
+void UseParentConsole() {}
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#include "serial/win/SystemMessage.h"
+
+#include <windows.h>
+
+namespace serial {
+
+QString SystemMessage(unsigned long error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const QString message = length > 0 ? QString::fromWCharArray(text, static_cast<int>(length)).trimmed()
+                                       : QStringLiteral("system error %1").arg(error);
+    LocalFree(text);
+    return message;
+}
+
+}  // namespace serial
