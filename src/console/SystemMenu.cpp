@@ -1,5 +1,7 @@
 #include "console/SystemMenu.h"
 
+#include "console/NativeWindowMenu.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -33,6 +35,12 @@ SystemMenu::SystemMenu(QWidget* window) : QObject(window), m_window(window)
     // Seen before any control of the window sees the key, and before the
     // shortcuts, which only match in the active window.
     qApp->installEventFilter(this);
+    m_native = new NativeWindowMenu(*this, window);
+}
+
+bool SystemMenu::TakeNativeMessage(const QByteArray& type, void* message, qintptr* result)
+{
+    return m_native->TakeMessage(type, message, result);
 }
 
 void SystemMenu::AppendSeparator()

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace console {
 
+class NativeWindowMenu;
+
 // Standard system command ids.
 inline constexpr unsigned SC_MOVE = 0xF010;
 inline constexpr unsigned SC_MINIMIZE = 0xF020;
@@ -49,6 +51,11 @@ public:
     void Popup(const QPoint& globalPos);
     QMenu& menu() { return m_menu; }
 
+    // A message of the system for the window (QWidget::nativeEvent): true
+    // when it was a choice of one of these entries in the system's own window
+    // menu (console/NativeWindowMenu.h), carried out.
+    bool TakeNativeMessage(const QByteArray& type, void* message, qintptr* result);
+
 signals:
     void Command(unsigned id);
 
@@ -62,6 +69,7 @@ private:
     QWidget* m_window;
     QMenu m_menu;
     QAction* m_firstTrailing = nullptr;
+    NativeWindowMenu* m_native = nullptr;
 };
 
 }  // namespace console

@@ -73,4 +73,11 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
     m_sysMenu->Popup(event->globalPos());
 }
 
+// Where the system draws a window menu of its own and the console's entries
+// are in it, their choice comes as a message of the system.
+bool CMainDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    return m_sysMenu->TakeNativeMessage(eventType, message, result) || QDialog::nativeEvent(eventType, message, result);
+}
+
 }  // namespace console
