@@ -1,5 +1,7 @@
 #include "ctl/TimeStamp.h"
 
+#include <algorithm>
+
 #include "record/UtcTime.h"
 
 #include <QDateTime>
@@ -40,6 +42,13 @@ std::string FormatTime(OutputFormat format, std::chrono::system_clock::time_poin
 double MillisecondsSince(SteadyClock::time_point start, SteadyClock::time_point when)
 {
     return std::chrono::duration<double, std::milli>(when - start).count();
+}
+
+int MillisecondsUntil(SteadyClock::time_point deadline)
+{
+    constexpr long long kDayMs = 24LL * 3600 * 1000;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, kDayMs));
 }
 
 }  // namespace ctl

@@ -17,4 +17,9 @@ std::string FormatTime(OutputFormat format, std::chrono::system_clock::time_poin
 // Milliseconds from `start` to `when`, with microseconds as the fraction.
 double MillisecondsSince(SteadyClock::time_point start, SteadyClock::time_point when);
 
+// Whole milliseconds left until `deadline`, rounded up, for a wait of the
+// system: 0 once it has passed, and at most a day (a longer wait is taken
+// in steps).
+int MillisecondsUntil(SteadyClock::time_point deadline);
+
 }  // namespace ctl

@@ -49,7 +49,12 @@ private:
     struct Handle;
 
     bool StillThere();
-    bool Fail(const RecordFileFailure& failure);
+    // Keeps the failure's words; false, for the caller to return.
+    bool Fail(const RecordFileFailure& failure)
+    {
+        m_error = failure.Text();
+        return false;
+    }
 
     QString m_path;
     std::unique_ptr<Handle> m_handle;  // none while closed

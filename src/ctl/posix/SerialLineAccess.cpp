@@ -1,6 +1,6 @@
-// The serial line on Linux: QSerialPort opens the port and sets the line up,
-// with other programs' locks honoured; the bytes go in and out by direct
-// waits on the port's descriptor.
+// The serial line on Linux: QSerialPort opens the port and sets the line up
+// (serial/posix/QtPortOpening.h); the bytes go in and out by direct waits on
+// the port's descriptor.
 
 #include "ctl/SerialLine.h"
 
@@ -8,9 +8,8 @@
 #include "ctl/PortProblemWords.h"
 #include "ctl/posix/StopWait.h"
 #include "protocol/LineConstants.h"
-#include "serial/DevicePath.h"
-#include "serial/LineSettings.h"
 #include "serial/PortDiagnosis.h"
+#include "serial/posix/QtPortOpening.h"
 
 #include <QSerialPort>
 
@@ -26,12 +25,6 @@ namespace {
 
 // A line that does not take a frame in this time is as good as gone.
 constexpr auto kSendDeadline = std::chrono::seconds(2);
-
-int MillisecondsUntil(SteadyClock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
 
 QString SystemReason()
 {
@@ -55,23 +48,12 @@ SerialLine::SerialLine(const QString& device) : m_port(std::make_unique<Port>())
 {
     Port& p = *m_port;
     p.device = device;
-    // The real device, so that its lock is the one every other program takes.
-    p.target = serial::RealDevicePath(device);
-    // Another program's lock is honoured before QSerialPort could take it over.
-    if (const auto held = serial::DiagnoseLock(device, p.target))
-        throw Failure(kExitPortNotOpened, PortProblemWords(*held));
-    p.port.setPortName(p.target);
-    if (!p.port.open(QIODevice::ReadWrite))
-        throw Failure(kExitPortNotOpened, PortProblemWords(serial::DiagnoseOpenFailure(
-                                              device, p.target, p.port.error(), p.port.errorString())));
+    if (const auto refused = serial::OpenThroughQt(p.port, device, &p.target))
+        throw Failure(kExitPortNotOpened, PortProblemWords(*refused));
     const serial::LineSettings line = *serial::ParseLineSettings(QString::fromLatin1(protocol::kLineSettings));
-    const bool ok = p.port.setBaudRate(line.baudRate) && p.port.setDataBits(line.dataBits)
-                    && p.port.setParity(line.parity) && p.port.setStopBits(line.stopBits)
-                    && p.port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok) {
-        const QString reason = p.port.errorString();
+    if (const auto refused = serial::ApplyLineSettings(p.port, line)) {
         p.port.close();
-        throw Failure(kExitPortNotOpened, QStringLiteral("%1: the line settings were refused: %2").arg(device, reason));
+        throw Failure(kExitPortNotOpened, QStringLiteral("%1: the line settings were refused: %2").arg(device, *refused));
     }
 }
 

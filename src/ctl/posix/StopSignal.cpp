@@ -4,7 +4,6 @@
 #include "ctl/Record.h"
 #include "ctl/posix/StopWait.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -28,12 +27,6 @@ void OnStopSignal(int signal)
     // A full pipe already holds the news.
     static_cast<void>(::write(s_pipe[1], &mark, 1));
     errno = saved;
-}
-
-int MillisecondsUntil(SteadyClock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
 }
 
 [[noreturn]] void ThrowStopped()

@@ -68,10 +68,8 @@ QByteArray SerialLine::Take(SteadyClock::time_point deadline)
 {
     for (;;) {
         ThrowIfStopped();
-        const auto now = SteadyClock::now();
-        const auto sliceEnd = std::min(deadline, now + kStopCheck);
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(sliceEnd - now).count();
-        QByteArray bytes = m_port->line.Read(QDeadlineTimer(std::max<qint64>(left, 0)));
+        const auto sliceEnd = std::min(deadline, SteadyClock::now() + kStopCheck);
+        QByteArray bytes = m_port->line.Read(QDeadlineTimer(MillisecondsUntil(sliceEnd)));
         if (!bytes.isEmpty())
             return bytes;
         if (!m_port->line.IsOpen())

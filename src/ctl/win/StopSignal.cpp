@@ -6,7 +6,6 @@
 #include "ctl/Failure.h"
 #include "ctl/win/StopWait.h"
 
-#include <algorithm>
 #include <atomic>
 
 #include <windows.h>
@@ -36,12 +35,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     return TRUE;
 }
 
-DWORD MillisecondsUntil(SteadyClock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : static_cast<DWORD>(std::min<long long>(left, 24LL * 3600 * 1000));
-}
-
 }  // namespace
 
 void CatchStopSignals()
@@ -68,9 +61,9 @@ void SleepUntil(SteadyClock::time_point when)
         if (SteadyClock::now() >= when)
             return;
         if (s_stop)
-            WaitForSingleObject(s_stop, MillisecondsUntil(when));
+            WaitForSingleObject(s_stop, static_cast<DWORD>(MillisecondsUntil(when)));
         else
-            Sleep(MillisecondsUntil(when));
+            Sleep(static_cast<DWORD>(MillisecondsUntil(when)));
     }
 }
 

@@ -1,10 +1,10 @@
-// The serial line on Linux: QSerialPort, with the lock files of other
-// programs honoured and a refusal or a loss told in the system's terms.
+// The serial line on Linux: QSerialPort, opened as serial/posix/QtPortOpening.h
+// says, and a loss told in the system's terms.
 
 #include "serial/PortLine.h"
 
-#include "serial/DevicePath.h"
 #include "serial/PortDiagnosis.h"
+#include "serial/posix/QtPortOpening.h"
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
@@ -49,14 +49,8 @@ std::optional<PortProblem> PortLine::Open(const QString& device)
 {
     Device& d = *m_device;
     d.device = device;
-    d.target = RealDevicePath(device);
-    // QSerialPort would take over a lock it cannot read as its own, even one
-    // whose program still runs, so another program's lock is honoured here.
-    if (auto held = DiagnoseLock(device, d.target))
-        return held;
-    d.port.setPortName(d.target);
-    if (!d.port.open(QIODevice::ReadWrite))
-        return DiagnoseOpenFailure(device, d.target, d.port.error(), d.port.errorString());
+    if (auto refused = OpenThroughQt(d.port, device, &d.target))
+        return refused;
     d.kept.clear();
     d.lostProblem = {};
     // A freshly opened port starts with no input, whatever the device kept.
@@ -66,13 +60,7 @@ std::optional<PortProblem> PortLine::Open(const QString& device)
 
 std::optional<QString> PortLine::Apply(const LineSettings& settings)
 {
-    QSerialPort& port = m_device->port;
-    const bool ok = port.setBaudRate(settings.baudRate) && port.setParity(settings.parity)
-                    && port.setDataBits(settings.dataBits) && port.setStopBits(settings.stopBits)
-                    && port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok)
-        return port.errorString();
-    return std::nullopt;
+    return ApplyLineSettings(m_device->port, settings);
 }
 
 void PortLine::Close()

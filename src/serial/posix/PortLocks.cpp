@@ -1,12 +1,11 @@
 #include "serial/PortLocks.h"
 
 #include "serial/DevicePath.h"
+#include "serial/posix/ProcessRuns.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,11 +53,6 @@ QByteArray LockFileContent(const QString& lockPath)
     return content;
 }
 
-bool Alive(qint64 pid)
-{
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 // The program's name as the system gives it, with anything unprintable in
 // it (a process may name itself as it likes) shown as '?'.
 QString ProgramName(qint64 pid)
@@ -79,7 +73,7 @@ QString ProgramName(qint64 pid)
 std::optional<LockHolder> LockFileHolder(const QString& lockPath)
 {
     const std::optional<qint64> pid = LockFilePid(LockFileContent(lockPath));
-    if (!pid || !Alive(*pid))
+    if (!pid || !ProcessRuns(*pid))
         return std::nullopt;
     return LockHolder{*pid, ProgramName(*pid)};
 }

@@ -1,7 +1,7 @@
 #include "serial/RecordLock.h"
 
-#include <cerrno>
-#include <csignal>
+#include "serial/posix/ProcessRuns.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@ bool NamesARunningProcess(int fd)
     const long pid = std::strtol(text, &end, 10);
     if (end == text || pid <= 0)
         return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return ProcessRuns(pid);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace trend {
 
@@ -159,12 +159,6 @@ bool RecordFile::Close()
         ok = Fail(ErrorOf(errno));
     m_handle.reset();
     return ok;
-}
-
-bool RecordFile::Fail(const RecordFileFailure& failure)
-{
-    m_error = failure.Text();
-    return false;
 }
 
 }  // namespace trend

@@ -157,10 +157,4 @@ bool RecordFile::Close()
     return ok;
 }
 
-bool RecordFile::Fail(const RecordFileFailure& failure)
-{
-    m_error = failure.Text();
-    return false;
-}
-
 }  // namespace trend
