@@ -110,7 +110,10 @@ std::optional<PortProblem> TtyDevice::Open(const QString& device)
     m_fd = fd;
     ::cfmakeraw(&line);
     line.c_cflag |= CLOCAL | CREAD;
-    line.c_cc[VMIN] = 0;
+    // Reads never wait (the descriptor does not block); with one byte as the
+    // least a read takes, a read of nothing fails with EAGAIN, and only a
+    // hung-up device reads as the end of the input.
+    line.c_cc[VMIN] = 1;
     line.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &line);
     // A freshly opened port starts with no input, whatever the device kept.
