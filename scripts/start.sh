@@ -17,16 +17,6 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# Programs keep their runtime files in XDG_RUNTIME_DIR, which a login session
-# sets; without one (a bare ssh or container shell), the console and the
-# simulator share a private folder of this user's.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -un)"
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
-  [ -O "$XDG_RUNTIME_DIR" ] || { echo "$XDG_RUNTIME_DIR belongs to another user." >&2; exit 1; }
-  chmod 0700 "$XDG_RUNTIME_DIR"
-fi
-
 # Waits up to five seconds for a command to succeed.
 wait_for() {
   for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
@@ -83,7 +73,11 @@ The VNC server listens on this machine only.
 MSG
 fi
 
-# The simulator publishes its port here (the console looks in the same place).
+# The simulator publishes its port in the ports folder, where the console,
+# varnexctl and every varnex-sim look, from this shell or any other of this
+# user's: $XDG_RUNTIME_DIR/varnex-ports, or /tmp/varnex-ports-UID where
+# XDG_RUNTIME_DIR is not set (the rule of src/serial/PublishedPorts.h). The
+# environment is left as it is, so that another shell finds the same folder.
 case "${XDG_RUNTIME_DIR:-}" in
   /*) ports="$XDG_RUNTIME_DIR/varnex-ports" ;;
   *) ports="/tmp/varnex-ports-$(id -u)" ;;
@@ -99,7 +93,11 @@ flock -u 9
 exec 9>&-
 
 cat <<MSG
-The simulated gripper board is on port $port_name (in the port list).
+The simulated gripper board is on port $port_name (in the port list),
+published in $ports
+where varnexctl and varnex-sim from another shell of yours find it too, e.g.
+    $root/build/src/ctl/varnexctl status --port $port_name
+(a shell whose XDG_RUNTIME_DIR differs from this one's looks elsewhere).
 Try: 打开串口, then 打开周期状态, then 抓取, and watch the opening fall and the
 strain rise. Press 显示打开 to see the bytes received in the log pane.
 The board's state changes are printed here.

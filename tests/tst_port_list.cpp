@@ -1,6 +1,8 @@
 // The port list follows the ports as they come and go, without opening any
-// of them and without touching what the operator typed or picked; a lost
-// simulator port that is published again is reopened by itself.
+// of them and without touching what the operator typed or picked; it lists
+// only the simulator ports that a running simulator publishes; its drop-down
+// is wide enough for every name; a lost simulator port that is published
+// again is reopened by itself.
 
 #include "support/ConsoleHarness.h"
 #include "console/ControlIds.h"
@@ -8,9 +10,13 @@
 #include "serial/PortDiscovery.h"
 #include "serial/PublishedPorts.h"
 #include "support/SimProcess.h"
+#include "sim/port/PortPublication.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -61,8 +67,25 @@ public:
     }
     ~HandMadeLink() { QFile::remove(m_path); }
 
+    QString path() const { return m_path; }
+
 private:
     QString m_path;
+};
+
+// A device published under a name by a running publisher (this process), as
+// the simulator publishes its port; withdrawn with the object.
+class Published {
+public:
+    Published(const QString& name, const QString& device)
+    {
+        std::string error;
+        if (!m_publication.Publish(name.toStdString(), device.toStdString(), &error))
+            qFatal("cannot publish %s: %s", qPrintable(name), error.c_str());
+    }
+
+private:
+    simport::PortPublication m_publication;
 };
 
 }  // namespace
@@ -183,8 +206,9 @@ private slots:
         PtyPair otherBoard;
         {
             HandMadeLink link(QStringLiteral("SIMLOOK"), otherBoard.slavePath());
-            QTRY_VERIFY_WITH_TIMEOUT((DropDown(h), Listed(h, QStringLiteral("SIMLOOK"))), 5000);
             QTest::qWait(2500);  // the awaited port is looked for every second
+            DropDown(h);
+            QVERIFY(!Listed(h, QStringLiteral("SIMLOOK")));
             QVERIFY(!h.link().comm().GetPortOpen());
             QCOMPARE(otherBoard.Drain(), QByteArray());
             QCOMPARE(h.dlg().windowTitle(), waiting);
@@ -203,7 +227,9 @@ private slots:
         auto board = std::make_unique<PtyPair>();
         HandMadeLink link(QStringLiteral("HANDMADE"), board->slavePath());
         ConsoleHarness h;
-        OpenListed(h, QStringLiteral("HANDMADE"));
+        h.SetText(IDC_PORT, link.path());
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
         const QString title = h.dlg().windowTitle();
         board.reset();
         QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
@@ -222,7 +248,7 @@ private slots:
         std::vector<std::unique_ptr<HandMadeLink>> links;
         for (const QString& name : badNames)
             links.push_back(std::make_unique<HandMadeLink>(name, device.slavePath()));
-        HandMadeLink good(QStringLiteral("GOOD.link-1_a"), device.slavePath());
+        Published good(QStringLiteral("GOOD.link-1_a"), device.slavePath());
 
         QStringList discovered;
         for (const serial::PortEntry& port : serial::DiscoverPortsWithHeld())
@@ -234,6 +260,74 @@ private slots:
             QVERIFY2(!discovered.contains(name), qPrintable(name));
             QVERIFY2(!Listed(h, name), qPrintable(name));
         }
+    }
+
+    // A link in the ports folder that no running simulator publishes is
+    // nobody's port, whatever it leads to: the console and `varnexctl
+    // ports` list only what a live simulator publishes.
+    void linksNobodyPublishesAreNotListed_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("link to /dev/null") << "/dev/null";
+        QTest::newRow("link to a file") << "file";
+        QTest::newRow("link to a folder") << "folder";
+        QTest::newRow("link to a pseudo-terminal") << "pty";
+    }
+    void linksNobodyPublishesAreNotListed()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir dir;
+        PtyPair pty;
+        QString to = target;
+        if (target == QLatin1String("file")) {
+            to = dir.filePath(QStringLiteral("file"));
+            QFile file(to);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (target == QLatin1String("folder")) {
+            to = dir.path();
+        } else if (target == QLatin1String("pty")) {
+            to = pty.slavePath();
+        }
+        HandMadeLink link(QStringLiteral("SIMSTRAY"), to);
+        SimProcess live(QStringLiteral("SIMLIVE"));
+
+        QStringList discovered;
+        for (const serial::PortEntry& port : serial::DiscoverPortsWithHeld())
+            discovered << port.name;
+        QVERIFY2(discovered.contains(QStringLiteral("SIMLIVE")), qPrintable(discovered.join(' ')));
+        QVERIFY2(!discovered.contains(QStringLiteral("SIMSTRAY")), qPrintable(discovered.join(' ')));
+        ConsoleHarness h;
+        DropDown(h);
+        QVERIFY(Listed(h, QStringLiteral("SIMLIVE")));
+        QVERIFY(!Listed(h, QStringLiteral("SIMSTRAY")));
+    }
+
+    // The field keeps its width in the dialog; its drop-down list is wide
+    // enough that no listed name is cut short.
+    void dropDownShowsLongNamesWhole()
+    {
+        PtyPair a;
+        PtyPair b;
+        Published longName(QStringLiteral("ACM-gripper-bench-left-station-0042.x"), a.slavePath());
+        Published shortName(QStringLiteral("S1"), b.slavePath());
+        ConsoleHarness h;
+        h.dlg().show();
+        const int fieldWidth = PortField(h)->width();
+        PortField(h)->showPopup();
+        QAbstractItemView* view = PortField(h)->view();
+        QTRY_VERIFY(view->isVisible());
+        for (int row = 0; row < PortField(h)->count(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString name = PortField(h)->itemText(row);
+            const int needed = view->sizeHintForIndex(index).width();
+            QVERIFY2(view->visualRect(index).width() >= needed,
+                     qPrintable(QStringLiteral("%1: %2 px shown, %3 needed")
+                                    .arg(name)
+                                    .arg(view->visualRect(index).width())
+                                    .arg(needed)));
+        }
+        PortField(h)->hidePopup();
+        QCOMPARE(PortField(h)->width(), fieldWidth);
     }
 
     void portClosedWhileGoneIsNotReopened()

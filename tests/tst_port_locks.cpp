@@ -1,8 +1,11 @@
 // Ports that another program has locked: the lock is read in each form that
 // serial programs write, a live holder's port is refused by the console and
-// by varnexctl without the lock being touched, only a dead holder's lock is
-// stale, and `varnexctl ports` lists a held port with its holder while the
-// console's list leaves it out.
+// by varnexctl without the lock being touched, only a dead or zombie
+// holder's lock is stale and taken over, a lock that names no process (or is
+// no plain file) is reported by name and left alone, our own lock is made
+// so that a program locking beside us never loses its lock, and `varnexctl
+// ports` lists a held port with its holder while the console's list leaves
+// it out.
 
 #include "serial/CMSComm.h"
 #include "support/ConsoleHarness.h"
@@ -14,6 +17,7 @@
 #include "support/SimProcess.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -24,11 +28,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <ctime>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,14 +110,25 @@ const QStringList kForms = {QStringLiteral("uucp text"),
                             QStringLiteral("Qt's lines"),
                             QStringLiteral("binary int")};
 
+// The path of the lock on the device behind `device`.
+QString LockPathOf(const QString& device)
+{
+    return kLockFolder + QStringLiteral("/LCK..")
+           + serial::RealDevicePath(device).mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+// The lock in the form programs on this system write it: the process id in
+// ten characters and a newline.
+QByteArray UucpLockOf(qint64 pid)
+{
+    return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+}
+
 // A lock file on a device in the lock folder, as another program keeps it,
 // removed with the object.
 class DeviceLock {
 public:
-    DeviceLock(const QString& device, const QByteArray& content)
-        : m_path(kLockFolder + QStringLiteral("/LCK..")
-                 + serial::RealDevicePath(device).mid(5).replace(QLatin1Char('/'), QLatin1Char('_'))),
-          m_content(content)
+    DeviceLock(const QString& device, const QByteArray& content) : m_path(LockPathOf(device)), m_content(content)
     {
         QFile file(m_path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
@@ -136,6 +155,156 @@ private:
     QString m_path;
     QByteArray m_content;
 };
+
+// Something that is no lock file under a device's lock name, as any user of
+// the lock folder can leave there; removed with the object.
+class NotALock {
+public:
+    NotALock(const QString& device, const QString& kind) : m_path(LockPathOf(device))
+    {
+        const QByteArray path = QFile::encodeName(m_path);
+        bool made = false;
+        if (kind == QLatin1String("FIFO"))
+            made = ::mkfifo(path.constData(), 0644) == 0;
+        else if (kind == QLatin1String("link to the device"))
+            made = QFile::link(serial::RealDevicePath(device), m_path);
+        else if (kind == QLatin1String("folder"))
+            made = ::mkdir(path.constData(), 0755) == 0;
+        if (!made)
+            qFatal("cannot make %s at %s", qPrintable(kind), path.constData());
+        ::lstat(path.constData(), &m_made);
+    }
+    ~NotALock()
+    {
+        const QByteArray path = QFile::encodeName(m_path);
+        if (::unlink(path.constData()) != 0)
+            ::rmdir(path.constData());
+    }
+
+    QString path() const { return m_path; }
+    bool Untouched() const
+    {
+        struct stat now {};
+        return ::lstat(QFile::encodeName(m_path).constData(), &now) == 0 && now.st_ino == m_made.st_ino;
+    }
+
+private:
+    QString m_path;
+    struct stat m_made {};
+};
+
+// A process that has ended and that its parent has not collected: a
+// zombie. Collected with the object.
+class Zombie {
+public:
+    Zombie()
+    {
+        m_pid = ::fork();
+        if (m_pid == 0)
+            ::_exit(0);
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(m_pid);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(stat) || State(stat) == 'Z', 5000);
+    }
+    ~Zombie() { ::waitpid(m_pid, nullptr, 0); }
+    qint64 pid() const { return m_pid; }
+
+private:
+    static char State(const QString& stat)
+    {
+        QFile file(stat);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray text = file.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
+    }
+
+    pid_t m_pid = -1;
+};
+
+// Another program locking the device the way UUCP programs do, in a process
+// of its own: its lock made whole under a name of its own and linked to the
+// lock's name, held for a moment, checked to be still its own, removed,
+// again and again for `seconds`. What it saw is read with Finish().
+class LinkingHolder {
+public:
+    LinkingHolder(const QString& device, double seconds)
+    {
+        if (::pipe(m_report) != 0)
+            qFatal("no pipe");
+        const QByteArray lock = QFile::encodeName(LockPathOf(device));
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_report[0]);
+            Run(lock, seconds, m_report[1]);
+        }
+        ::close(m_report[1]);
+    }
+    ~LinkingHolder() { Finish(); }
+
+    struct Seen {
+        int held = 0;  // times it held the lock
+        int lost = 0;  // times its lock was removed or replaced while it held it
+    };
+    Seen Finish()
+    {
+        if (m_pid > 0) {
+            if (::read(m_report[0], &m_seen, sizeof m_seen) != sizeof m_seen)
+                m_seen = {0, -1};
+            ::close(m_report[0]);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        return m_seen;
+    }
+    qint64 pid() const { return m_pid; }
+
+private:
+    [[noreturn]] static void Run(const QByteArray& lock, double seconds, int report)
+    {
+        char content[16];
+        std::snprintf(content, sizeof content, "%10d\n", int(::getpid()));
+        char temporary[256];
+        std::snprintf(temporary, sizeof temporary, "%s.holder%d", lock.constData(), int(::getpid()));
+        const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, content, 11) != 11)
+            ::_exit(1);
+        ::close(fd);
+        // Made long ago, as by a program that has run for a while: a lock
+        // is never judged by its age.
+        const timespec hourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        ::utimensat(AT_FDCWD, temporary, times, 0);
+        Seen seen;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (::link(temporary, lock.constData()) == 0) {
+                struct stat mine {};
+                ::lstat(lock.constData(), &mine);
+                ::usleep(300);
+                struct stat now {};
+                if (::lstat(lock.constData(), &now) != 0 || now.st_ino != mine.st_ino)
+                    ++seen.lost;
+                else
+                    ::unlink(lock.constData());
+                ++seen.held;
+            }
+            ::usleep(100);
+        }
+        ::unlink(temporary);
+        (void)!::write(report, &seen, sizeof seen);
+        ::_exit(0);
+    }
+
+    int m_report[2] = {-1, -1};
+    pid_t m_pid = -1;
+    Seen m_seen;
+};
+
+QByteArray FileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 struct CtlRun {
     int exitCode = -1;
@@ -315,6 +484,121 @@ private slots:
         QVERIFY(comm.GetPortOpen());
     }
 
+    // A lock whose process has ended, or has ended and not been collected
+    // (a zombie), is taken over: the port opens, the lock names this
+    // program in the usual form while the port is open, and goes with it.
+    void staleLockIsTakenOverAndOursIsInTheUsualForm_data()
+    {
+        QTest::addColumn<bool>("zombie");
+        QTest::newRow("dead holder") << false;
+        QTest::newRow("zombie holder") << true;
+    }
+    void staleLockIsTakenOverAndOursIsInTheUsualForm()
+    {
+        RequireLockFolder();
+        QFETCH(bool, zombie);
+        std::unique_ptr<Zombie> undead;
+        qint64 pid = DeadPid();
+        if (zombie) {
+            undead = std::make_unique<Zombie>();
+            pid = undead->pid();
+        }
+        PtyPair pty;
+        DeviceLock stale(pty.slavePath(), UucpLockOf(pid));
+        const QString lock = LockPathOf(pty.slavePath());
+        {
+            CMSComm comm;
+            comm.SetCommPort(pty.slavePath());
+            comm.SetPortOpen(true);
+            QVERIFY(comm.GetPortOpen());
+            QCOMPARE(FileContent(lock), UucpLockOf(QCoreApplication::applicationPid()));
+            comm.SetPortOpen(false);
+            QVERIFY(!QFileInfo::exists(lock));
+        }
+        // Nothing of ours is left in the lock folder.
+        const QStringList left = QDir(kLockFolder).entryList({QStringLiteral("LTMP.%1.*").arg(QCoreApplication::applicationPid())});
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    }
+
+    // Empty or garbage locks, and things that are no lock file at all,
+    // name no holder: the console and varnexctl refuse the port at once,
+    // saying which file is in the way, and leave it as it is, however old.
+    void lockThatNamesNoProcessIsNamedAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty file") << "empty file";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("FIFO") << "FIFO";
+        QTest::newRow("link to the device") << "link to the device";
+        QTest::newRow("folder") << "folder";
+    }
+    void lockThatNamesNoProcessIsNamedAndLeftAlone()
+    {
+        RequireLockFolder();
+        QFETCH(QString, kind);
+        ConsoleHarness h;
+        const QString device = h.pty().slavePath();
+        std::unique_ptr<DeviceLock> file;
+        std::unique_ptr<NotALock> other;
+        if (kind == QLatin1String("empty file"))
+            file = std::make_unique<DeviceLock>(device, QByteArray());
+        else if (kind == QLatin1String("garbage"))
+            file = std::make_unique<DeviceLock>(device, QByteArray("minicom was here\n"));
+        else
+            other = std::make_unique<NotALock>(device, kind);
+        if (file)
+            file->MakeOld();
+        const QString lock = LockPathOf(device);
+        auto untouched = [&] { return file ? file->Untouched() : other->Untouched(); };
+
+        h.SetText(console::IDC_PORT, device);
+        h.Click(console::IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        const QString text = h.boxes().shown[0].text;
+        QVERIFY2(text.startsWith(device) && text.contains(QStringLiteral("锁文件 ") + lock), qPrintable(text));
+        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(untouched());
+
+        const CtlRun run = RunCtl({QStringLiteral("status"), QStringLiteral("--port"), device});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("the lock file %1 does not name a process").arg(lock)), qPrintable(run.err));
+        QCOMPARE(h.pty().Drain(), QByteArray());
+        QVERIFY(untouched());
+    }
+
+    // A program that locks the device with link() beside us, again and
+    // again, never has its lock removed or replaced by our openings: each
+    // opening either takes the free lock or is refused with the holder's
+    // name.
+    void programLockingBesideUsNeverLosesItsLock()
+    {
+        RequireLockFolder();
+        PtyPair pty;
+        LinkingHolder holder(pty.slavePath(), 2.0);
+        const qint64 holderPid = holder.pid();
+        int opened = 0;
+        int refused = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+        while (std::chrono::steady_clock::now() < end) {
+            CMSComm comm;
+            comm.SetCommPort(pty.slavePath());
+            try {
+                comm.SetPortOpen(true);
+                ++opened;
+            } catch (const serial::CommError& error) {
+                QVERIFY(error.problem().has_value());
+                QCOMPARE(error.problem()->kind, serial::PortProblem::Kind::Held);
+                QCOMPARE(error.problem()->holderPid, holderPid);
+                ++refused;
+            }
+        }
+        const LinkingHolder::Seen seen = holder.Finish();
+        QVERIFY(seen.held > 0);
+        QVERIFY(refused > 0);
+        QCOMPARE(seen.lost, 0);
+        qInfo("holder held %d times; we opened %d times and were refused %d times", seen.held, opened, refused);
+    }
+
     void varnexctlRefusesALivelyLockedPortAndLeavesTheLock_data() { AddFormRows(); }
     void varnexctlRefusesALivelyLockedPortAndLeavesTheLock()
     {
@@ -329,6 +613,36 @@ private slots:
         QVERIFY2(run.err.contains(QStringLiteral("held by minicom (pid %1)").arg(minicom.pid())), qPrintable(run.err));
         QCOMPARE(pty.Drain(), QByteArray());  // nothing was sent to the other program's board
         QVERIFY(lock.Untouched());
+    }
+
+    // A simulator's port that another program holds is left out of the
+    // console's list, but typed by its name it is still that port: the
+    // refusal names the holder as for its path, and once the lock is gone
+    // the name opens it.
+    void heldSimulatorPortTypedByNameNamesTheHolderAndOpensOnceFree()
+    {
+        RequireLockFolder();
+        SimProcess sim(QStringLiteral("SIMTYPED"), {QStringLiteral("--quiet")});
+        Minicom minicom;
+        auto lock = std::make_unique<DeviceLock>(sim.linkPath(), UucpLockOf(minicom.pid()));
+        ConsoleHarness h;
+        h.SetText(console::IDC_PORT, QStringLiteral("SIMTYPED"));
+        h.Click(console::IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        const QString text = h.boxes().shown[0].text;
+        QVERIFY2(text.startsWith(sim.linkPath()), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("被 minicom（进程 %1）占用").arg(minicom.pid())), qPrintable(text));
+        QVERIFY(lock->Untouched());
+
+        const CtlRun held = RunCtl({QStringLiteral("status"), QStringLiteral("--port"), QStringLiteral("SIMTYPED")});
+        QCOMPARE(held.exitCode, 1);
+        QVERIFY2(held.err.contains(QStringLiteral("held by minicom (pid %1)").arg(minicom.pid())), qPrintable(held.err));
+
+        lock.reset();
+        h.Click(console::IDC_OPEN_PORT);
+        QCOMPARE(h.boxes().shown.size(), 1);
+        QVERIFY(h.link().comm().GetPortOpen());
+        QCOMPARE(h.Text(console::IDC_OPEN_PORT), QStringLiteral("关闭串口"));
     }
 
     void heldPortIsListedByVarnexctlWithItsHolderAndLeftOutByTheConsole_data()

@@ -7,6 +7,7 @@
 #include "serial/NaturalOrder.h"
 #include "serial/PortName.h"
 #include "serial/PublishedPorts.h"
+#include "sim/port/PortPublication.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -70,11 +71,9 @@ private slots:
     void publishedPortIsListedAndOpens()
     {
         PtyPair pty;
+        simport::PortPublication publication;
         std::string error;
-        QVERIFY2(serial::EnsurePublishedPortsFolder(&error), error.c_str());
-        const QString link = QString::fromStdString(serial::PublishedPortsFolder()) + QStringLiteral("/ttySIM7");
-        QFile::remove(link);
-        QVERIFY(QFile::link(pty.slavePath(), link));
+        QVERIFY2(publication.Publish("ttySIM7", pty.slavePath().toStdString(), &error), error.c_str());
 
         ConsoleHarness h;
         auto* ports = qobject_cast<QComboBox*>(h.dlg().GetDlgItem(IDC_PORT));
@@ -84,7 +83,6 @@ private slots:
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
         h.Click(IDC_READ_OPENING);
         QCOMPARE(pty.Read(6), Bytes({0xEB, 0x90, 0x01, 0x01, 0x13, 0x15}));
-        QFile::remove(link);
     }
 
     void toggleOpensAndClosesThePort()

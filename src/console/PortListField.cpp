@@ -2,10 +2,14 @@
 
 #include "serial/DevicePath.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace console {
 
@@ -16,7 +20,7 @@ bool SameListing(const QList<serial::PortEntry>& a, const QList<serial::PortEntr
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
         return x.name == y.name && x.location == y.location && x.manufacturer == y.manufacturer
                && x.description == y.description && x.serialNumber == y.serialNumber && x.byIdPath == y.byIdPath
-               && x.published == y.published && x.livePublisher == y.livePublisher;
+               && x.published == y.published;
     });
 }
 
@@ -89,6 +93,17 @@ void PortListField::List(const QList<serial::PortEntry>& ports)
         m_combo->addItem(port.name);
         m_combo->setItemData(m_combo->count() - 1, PortTooltip(port), Qt::ToolTipRole);
     }
+    FitDropDown();
+}
+
+// The field keeps its place and width in the dialog; its drop-down list is
+// made as wide as its longest name needs, so that no name is cut short.
+void PortListField::FitDropDown()
+{
+    QAbstractItemView* view = m_combo->view();
+    const int names = m_combo->count() > 0 ? view->sizeHintForColumn(0) : 0;
+    const int edges = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    view->setMinimumWidth(names > 0 ? names + edges : 0);
 }
 
 std::optional<serial::PortEntry> PortListField::EntryFor(const QString& text) const

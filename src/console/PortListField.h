@@ -40,6 +40,7 @@ protected:
 
 private:
     void List(const QList<serial::PortEntry>& ports);
+    void FitDropDown();
     void ShowFieldTip(const QString& text);
 
     QComboBox* m_combo;

@@ -19,6 +19,11 @@ QString PortProblemText(const serial::PortProblem& problem)
         const QString holder = problem.holder.isEmpty() ? QStringLiteral("其他程序") : problem.holder;
         return head + QStringLiteral("\n\n串口正被 %1（进程 %2）占用。").arg(holder, QString::number(problem.holderPid));
     }
+    case Kind::UnreadableLock:
+        return head
+               + QStringLiteral("\n\n锁文件 %1 没有写明占用串口的进程（文件为空、内容无法识别或不是普通文件），"
+                                "串口可能正被其他程序使用。确认没有程序在使用该串口后，请删除该文件再打开串口。")
+                     .arg(problem.lockFile);
     case Kind::NoPermission:
         return head
                + QStringLiteral("\n\n没有使用该串口的权限。请把当前用户加入用户组 %1"

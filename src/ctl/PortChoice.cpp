@@ -3,7 +3,6 @@
 #include "ctl/Failure.h"
 #include "serial/PortDiscovery.h"
 #include "serial/PortName.h"
-#include "serial/PublishedPorts.h"
 
 #include <QStringList>
 
@@ -11,24 +10,12 @@
 
 namespace ctl {
 
-namespace {
-
-// Simulator ports are found by name without asking the system for its
-// serial devices, which is the slow part of a listing.
-QList<serial::PortEntry> PublishedEntries()
-{
-    QList<serial::PortEntry> entries;
-    for (const serial::PublishedPort& port : serial::ListPublishedPorts())
-        entries.append({QString::fromStdString(port.name), QString::fromStdString(port.location)});
-    return entries;
-}
-
-}  // namespace
-
 QString ChoosePort(const QString& typed)
 {
     if (!typed.isEmpty()) {
-        const auto device = serial::ResolvePortField(typed, PublishedEntries());
+        // Simulator ports are found by name without asking the system for
+        // its serial devices, which is the slow part of a listing.
+        const auto device = serial::ResolvePortField(typed, {});
         if (!device)
             throw Failure(kExitPortNotOpened, QStringLiteral("--port %1 names no port").arg(typed));
         return *device;

@@ -25,6 +25,12 @@ QString PortProblemWords(const serial::PortProblem& problem)
         return head + QStringLiteral(" (busy: another program has the port open)");
     case Kind::Held:
         return head + QStringLiteral(": held by ") + HolderWords(problem.holder, problem.holderPid);
+    case Kind::UnreadableLock:
+        return head
+               + QStringLiteral(": the lock file %1 does not name a process (it is empty, unreadable or not a "
+                                "plain file), so another program may be using the port; nothing was sent. If no "
+                                "program uses the port, remove %1")
+                     .arg(problem.lockFile);
     case Kind::NoPermission:
         return head
                + QStringLiteral(" (no permission: join the group %1 with \"sudo usermod -aG %1 $USER\", "

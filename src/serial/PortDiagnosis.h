@@ -1,10 +1,9 @@
 #pragma once
 // Why a device could not be opened, or why an open port went away, read
-// from what the serial port reported and from the device node itself.
+// from what the system reported and from the device node itself.
 
 #include "serial/PortProblem.h"
 
-#include <QSerialPort>
 #include <QString>
 
 #include <optional>
@@ -12,9 +11,8 @@
 namespace serial {
 
 // `device` as asked for, `target` the real device path that was opened,
-// `error` and `reason` what QSerialPort reported.
-PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, QSerialPort::SerialPortError error,
-                                const QString& reason);
+// `error` the system's error number.
+PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, int error);
 
 // A lock on `target` that a live program other than this one holds: the
 // device is that program's, and must not be opened.

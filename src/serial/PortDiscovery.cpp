@@ -12,7 +12,7 @@ namespace serial {
 bool SameDevice(const PortEntry& a, const PortEntry& b)
 {
     if (a.published || b.published)
-        return a.livePublisher && b.livePublisher && a.location == b.location;
+        return a.published && b.published && a.location == b.location;
     if (!a.byIdPath.isEmpty() && a.byIdPath == b.byIdPath)
         return true;
     return !a.serialNumber.isEmpty() && a.serialNumber == b.serialNumber;
@@ -20,9 +20,7 @@ bool SameDevice(const PortEntry& a, const PortEntry& b)
 
 bool Recognisable(const PortEntry& port)
 {
-    if (port.published)
-        return port.livePublisher;
-    return !port.byIdPath.isEmpty() || !port.serialNumber.isEmpty();
+    return port.published || !port.byIdPath.isEmpty() || !port.serialNumber.isEmpty();
 }
 
 QList<PortEntry> DiscoverPortsWithHeld()
@@ -31,7 +29,6 @@ QList<PortEntry> DiscoverPortsWithHeld()
     for (const PublishedPort& port : ListPublishedPorts()) {
         PortEntry entry{QString::fromStdString(port.name), QString::fromStdString(port.location)};
         entry.published = true;
-        entry.livePublisher = port.live;
         ports.append(entry);
     }
     for (PortEntry& entry : ports)

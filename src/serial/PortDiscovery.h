@@ -18,15 +18,13 @@ struct PortEntry {
     QString description{};
     QString serialNumber{};
     QString byIdPath{};      // its stable /dev/serial/by-id/… name
-    bool published = false;  // a simulator's port: `location` is the link it published
-    bool livePublisher = false;  // published, and a running simulator holds its lock record
+    bool published = false;  // a running simulator's port: `location` is the link it published
     std::optional<LockHolder> holder{};  // another program that holds a lock on the device
 };
 
 // True when `a` and `b` are one device, by what stays the same when it is
 // unplugged and plugged back: the by-id path or the USB serial number; a
-// published port by the link it is published under, while a running
-// simulator publishes it.
+// published port by the link it is published under.
 bool SameDevice(const PortEntry& a, const PortEntry& b);
 
 // True when the port can be known again after it went away (SameDevice can

@@ -9,7 +9,9 @@
 
 namespace serial {
 
-// A listed name gives its device. Otherwise, on Linux a full path
+// A listed name gives its device. Otherwise, on Linux the name of a port
+// that a running simulator publishes gives its link (listed or not: held by
+// another program, or published since the list was made), a full path
 // ("/dev/ttyUSB0") stands for itself and a plain name ("ttyUSB0") is a device
 // under /dev; on Windows the text reads as COM and a port number ("COM5",
 // "COM 12"; anything after the number is ignored), which the opening then

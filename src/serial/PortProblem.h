@@ -13,6 +13,10 @@ struct PortProblem {
         Gone,           // the device was there and went away (pulled, hung up, a link left dangling)
         Busy,           // another program holds the device
         Held,           // a live program holds a lock on the device: `holder`, `holderPid`
+        // The device's lock file names no process (empty, garbage, or not a
+        // plain file), so whether a program holds the device cannot be told:
+        // `lockFile`. It is left alone.
+        UnreadableLock,
         NoPermission,   // this user may not use it; joining `group` would let them
         NotAccessible,  // this user may not use it, and no ordinary group can
         Lost,           // the device went away under the open port
@@ -26,6 +30,7 @@ struct PortProblem {
     QString target;  // the real device path behind `device`
     QString holder{};  // the program holding the lock (Held); empty when the system does not say
     qint64 holderPid{};
+    QString lockFile{};  // the lock file in question (UnreadableLock)
 
     // The device, and the system's reason after it when there is one: the
     // head of every wording of the problem.

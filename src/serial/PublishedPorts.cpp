@@ -65,12 +65,13 @@ std::vector<PublishedPort> ListPublishedPorts()
         const std::string name = entry.path().filename().string();
         if (!IsPublishableName(name))
             continue;
-        // Its target may be a pty number reused by someone else since, and
-        // a publisher taking the name over has not replaced it yet.
-        const RecordHolder publisher = HolderOfRecord(PublishedPortLockPath(name));
-        if (publisher == RecordHolder::Dead || publisher == RecordHolder::Starting)
+        // Without a live publisher the link is nobody's port: made by hand,
+        // or left by a publisher that died (its target may be a pty number
+        // reused by someone else since), or one whose new publisher has not
+        // replaced it yet.
+        if (HolderOfRecord(PublishedPortLockPath(name)) != RecordHolder::Live)
             continue;
-        ports.push_back({name, entry.path().string(), publisher == RecordHolder::Live});
+        ports.push_back({name, entry.path().string()});
     }
     return ports;
 }

@@ -5,9 +5,11 @@
 //
 // Beside each link a publisher keeps a lock record (.locks/NAME, holding its
 // process id) locked for as long as it publishes: a second publisher of the
-// same name is refused, and a link whose record nobody holds is known to be
-// left over from a publisher that died without cleaning up. This is the
-// reading side; the simulator's port library publishes.
+// same name is refused, a link whose record nobody holds is known to be left
+// over from a publisher that died without cleaning up, and anything else in
+// the folder (a link made by hand, to a device, a file or a folder) is
+// nobody's port. This is the reading side; the simulator's port library
+// publishes.
 
 #include <string>
 #include <vector>
@@ -17,7 +19,6 @@ namespace serial {
 struct PublishedPort {
     std::string name;      // the link's name, shown in the port list
     std::string location;  // the link's full path, which opens the device
-    bool live = false;     // a running publisher holds its lock record; false for a link made by hand
 };
 
 // A name a port may be published under: letters, digits, '-', '_' and '.'
@@ -31,9 +32,9 @@ std::string PublishedPortsFolder();
 // it cannot be made or is not ours.
 bool EnsurePublishedPortsFolder(std::string* error);
 
-// The links in the folder whose target still exists, leaving out those
-// whose publisher has died and those whose name is not publishable. A link
-// without a lock record (made by hand) is listed while its target exists.
+// The ports that running publishers publish now: links in the folder whose
+// target exists, under a publishable name, whose lock record a running
+// publisher holds and has named itself in.
 std::vector<PublishedPort> ListPublishedPorts();
 
 // The lock record a publisher of `name` keeps: .locks/NAME in the folder.

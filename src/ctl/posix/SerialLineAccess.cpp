@@ -1,6 +1,6 @@
-// The serial line on Linux: QSerialPort opens the port and sets the line up
-// (serial/posix/QtPortOpening.h); the bytes go in and out by direct waits on
-// the port's descriptor.
+// The serial line on Linux: the port opened and its line set up as every
+// program here does it (serial/posix/TtyDevice.h); the bytes go in and out
+// by direct waits on the port's descriptor.
 
 #include "ctl/SerialLine.h"
 
@@ -9,9 +9,7 @@
 #include "ctl/posix/StopWait.h"
 #include "protocol/LineConstants.h"
 #include "serial/PortDiagnosis.h"
-#include "serial/posix/QtPortOpening.h"
-
-#include <QSerialPort>
+#include "serial/posix/TtyDevice.h"
 
 #include <cerrno>
 #include <cstring>
@@ -34,25 +32,22 @@ QString SystemReason()
 }  // namespace
 
 struct SerialLine::Port {
-    QSerialPort port;
-    QString device;  // as asked for (may be a link)
-    QString target;  // the real device behind it
+    serial::TtyDevice tty;
 
     [[noreturn]] void ThrowLost(const QString& reason) const
     {
-        throw Failure(kExitPortLost, PortProblemWords(serial::DiagnoseLoss(device, target, reason)));
+        throw Failure(kExitPortLost, PortProblemWords(serial::DiagnoseLoss(tty.device(), tty.target(), reason)));
     }
 };
 
 SerialLine::SerialLine(const QString& device) : m_port(std::make_unique<Port>())
 {
-    Port& p = *m_port;
-    p.device = device;
-    if (const auto refused = serial::OpenThroughQt(p.port, device, &p.target))
+    serial::TtyDevice& tty = m_port->tty;
+    if (const auto refused = tty.Open(device))
         throw Failure(kExitPortNotOpened, PortProblemWords(*refused));
     const serial::LineSettings line = *serial::ParseLineSettings(QString::fromLatin1(protocol::kLineSettings));
-    if (const auto refused = serial::ApplyLineSettings(p.port, line)) {
-        p.port.close();
+    if (const auto refused = tty.Apply(line)) {
+        tty.Close();
         throw Failure(kExitPortNotOpened, QStringLiteral("%1: the line settings were refused: %2").arg(device, *refused));
     }
 }
@@ -61,12 +56,12 @@ SerialLine::~SerialLine() = default;
 
 void SerialLine::DiscardInput()
 {
-    ::tcflush(m_port->port.handle(), TCIFLUSH);
+    ::tcflush(m_port->tty.Handle(), TCIFLUSH);
 }
 
 void SerialLine::Put(const std::vector<std::uint8_t>& frame)
 {
-    const int fd = m_port->port.handle();
+    const int fd = m_port->tty.Handle();
     const auto deadline = SteadyClock::now() + kSendDeadline;
     std::size_t done = 0;
     while (done < frame.size()) {
@@ -87,7 +82,7 @@ void SerialLine::Put(const std::vector<std::uint8_t>& frame)
 
 QByteArray SerialLine::Take(SteadyClock::time_point deadline)
 {
-    const int fd = m_port->port.handle();
+    const int fd = m_port->tty.Handle();
     for (;;) {
         const short events = WaitFor(fd, POLLIN, deadline);
         if (events == 0)

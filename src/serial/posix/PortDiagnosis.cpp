@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace serial {
 
 namespace {
@@ -25,17 +28,16 @@ bool IsDanglingLink(const QString& path)
 
 }  // namespace
 
-PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, QSerialPort::SerialPortError error,
-                                const QString& reason)
+PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, int error)
 {
-    PortProblem problem{Kind::Other, device, reason, QString(), target};
+    PortProblem problem{Kind::Other, device, QString::fromLocal8Bit(std::strerror(error)), QString(), target};
     if (!Exists(target)) {
         problem.kind = IsDanglingLink(device) ? Kind::Gone : Kind::Missing;
         if (problem.kind == Kind::Gone)
             problem.reason.clear();
         return problem;
     }
-    if (error != QSerialPort::PermissionError)
+    if (error != EACCES && error != EPERM && error != EBUSY)
         return problem;
     if (const auto denial = DiagnosePermission(target)) {
         problem.kind = denial->kind;

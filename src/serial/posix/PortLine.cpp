@@ -1,44 +1,91 @@
-// The serial line on Linux: QSerialPort, opened as serial/posix/QtPortOpening.h
-// says, and a loss told in the system's terms.
+// The serial line on Linux: the device opened as serial/posix/TtyDevice.h
+// says, read when the event loop sees bytes waiting on its descriptor, and
+// a loss told in the system's terms.
 
 #include "serial/PortLine.h"
 
 #include "serial/PortDiagnosis.h"
-#include "serial/posix/QtPortOpening.h"
+#include "serial/posix/TtyDevice.h"
 
 #include <QDeadlineTimer>
-#include <QSerialPort>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace serial {
 
+namespace {
+
+// Read at one time at most, so that a device that never stops sending
+// cannot hold the event loop: the rest is read on its next turn.
+constexpr qsizetype kReadSlice = 64 * 1024;
+
+QString SystemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
 struct PortLine::Device {
-    QSerialPort port;
-    QString device;  // as asked for (may be a link)
-    QString target;  // the real device behind it: its lock is named after it
-    QByteArray kept;  // bytes read out of a port that was lost, not yet taken
+    explicit Device(PortLine* owner) : line(owner) {}
+
+    // Moves the bytes waiting on the device into `input`; true when there
+    // were any. A device that fails is lost.
+    bool ReadWaiting()
+    {
+        const qsizetype before = input.size();
+        char chunk[4096];
+        while (tty.IsOpen() && input.size() - before < kReadSlice) {
+            const ssize_t n = ::read(tty.Handle(), chunk, sizeof chunk);
+            if (n > 0) {
+                input.append(chunk, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN)
+                break;
+            // The end of the input, or a read that fails: an unplugged
+            // adapter, the hung-up far side of a pseudo-terminal. Left open,
+            // the port would keep failing.
+            Lose(n == 0 ? QStringLiteral("end of file") : SystemReason());
+        }
+        return input.size() > before;
+    }
+
+    // The device failed for good with `reason`: the port closes, and what
+    // was read from it can still be taken.
+    void Lose(const QString& reason)
+    {
+        lostProblem = DiagnoseLoss(tty.device(), tty.target(), reason);
+        StopWatching();
+        tty.Close();
+        emit line->lost();
+    }
+
+    // The notifier may be the one whose signal runs now: it goes once the
+    // event loop is back.
+    void StopWatching()
+    {
+        if (readable) {
+            readable->setEnabled(false);
+            readable.release()->deleteLater();
+        }
+    }
+
+    PortLine* line;
+    TtyDevice tty;
+    std::unique_ptr<QSocketNotifier> readable;  // while open
+    QByteArray input;  // read from the device, not yet taken
     PortProblem lostProblem;
-    QString writeError;
 };
 
-PortLine::PortLine(QObject* parent) : QObject(parent), m_device(std::make_unique<Device>())
-{
-    QSerialPort& port = m_device->port;
-    connect(&port, &QSerialPort::readyRead, this, &PortLine::readyRead);
-    // An unplugged adapter shows as a resource error; the hung-up far side of
-    // a pseudo-terminal as a read that keeps failing. Either way the port is
-    // of no more use, and left open it would keep failing.
-    connect(&port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        Device& d = *m_device;
-        if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError
-             && error != QSerialPort::WriteError)
-            || !d.port.isOpen())
-            return;
-        d.kept += d.port.readAll();
-        d.lostProblem = DiagnoseLoss(d.device, d.target, d.port.errorString());
-        d.port.close();
-        emit lost();
-    });
-}
+PortLine::PortLine(QObject* parent) : QObject(parent), m_device(std::make_unique<Device>(this)) {}
 
 PortLine::~PortLine()
 {
@@ -47,76 +94,84 @@ PortLine::~PortLine()
 
 std::optional<PortProblem> PortLine::Open(const QString& device)
 {
+    Close();
     Device& d = *m_device;
-    d.device = device;
-    if (auto refused = OpenThroughQt(d.port, device, &d.target))
+    if (auto refused = d.tty.Open(device))
         return refused;
-    d.kept.clear();
     d.lostProblem = {};
-    // A freshly opened port starts with no input, whatever the device kept.
-    d.port.clear(QSerialPort::Input);
+    d.readable = std::make_unique<QSocketNotifier>(d.tty.Handle(), QSocketNotifier::Read);
+    connect(d.readable.get(), &QSocketNotifier::activated, this, [this] {
+        if (m_device->ReadWaiting())
+            emit readyRead();
+    });
     return std::nullopt;
 }
 
 std::optional<QString> PortLine::Apply(const LineSettings& settings)
 {
-    return ApplyLineSettings(m_device->port, settings);
+    return m_device->tty.Apply(settings);
 }
 
 void PortLine::Close()
 {
-    if (m_device->port.isOpen())
-        m_device->port.close();
-    m_device->kept.clear();
+    Device& d = *m_device;
+    d.StopWatching();
+    d.tty.Close();
+    d.input.clear();
 }
 
 bool PortLine::IsOpen() const
 {
-    return m_device->port.isOpen();
+    return m_device->tty.IsOpen();
 }
 
 PortLine::WriteResult PortLine::Write(const QByteArray& bytes, int deadlineMs)
 {
-    QSerialPort& port = m_device->port;
-    if (port.write(bytes) != bytes.size()) {
-        m_device->writeError = port.errorString();
-        return WriteResult::Refused;
-    }
+    Device& d = *m_device;
     const QDeadlineTimer deadline(deadlineMs);
-    while (port.isOpen() && port.bytesToWrite() > 0 && !deadline.hasExpired())
-        port.waitForBytesWritten(int(deadline.remainingTime()));
-    if (!port.isOpen())
-        return WriteResult::Lost;
-    if (port.bytesToWrite() > 0) {
-        // Bytes that could not go out now must never go out later.
-        port.clear(QSerialPort::Output);
-        return WriteResult::TimedOut;
+    qsizetype done = 0;
+    while (d.tty.IsOpen() && done < bytes.size()) {
+        const ssize_t n = ::write(d.tty.Handle(), bytes.constData() + done, bytes.size() - done);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            const QString reason = SystemReason();
+            // What came in before the device failed can still be taken.
+            d.ReadWaiting();
+            if (d.tty.IsOpen())
+                d.Lose(reason);
+            return WriteResult::Lost;
+        }
+        if (deadline.hasExpired()) {
+            // Bytes that could not go out now must never go out later.
+            ::tcflush(d.tty.Handle(), TCOFLUSH);
+            return WriteResult::TimedOut;
+        }
+        pollfd wait{d.tty.Handle(), POLLOUT, 0};
+        ::poll(&wait, 1, int(deadline.remainingTime()));
     }
-    return WriteResult::Written;
+    return d.tty.IsOpen() ? WriteResult::Written : WriteResult::Lost;
 }
 
+// Every failed write loses the device here.
 QString PortLine::WriteError() const
 {
-    return m_device->writeError;
+    return QString();
 }
 
 qint64 PortLine::BytesAvailable() const
 {
-    const Device& d = *m_device;
-    return d.kept.size() + (d.port.isOpen() ? d.port.bytesAvailable() : 0);
+    return m_device->input.size();
 }
 
 QByteArray PortLine::Read(qint64 count)
 {
     Device& d = *m_device;
-    if (!d.kept.isEmpty()) {
-        QByteArray bytes = d.kept.left(count == 0 ? d.kept.size() : count);
-        d.kept.remove(0, bytes.size());
-        return bytes;
-    }
-    if (!d.port.isOpen())
-        return {};
-    return count == 0 ? d.port.readAll() : d.port.read(count);
+    QByteArray bytes = d.input.left(count == 0 ? d.input.size() : count);
+    d.input.remove(0, bytes.size());
+    return bytes;
 }
 
 PortProblem PortLine::LostProblem() const

@@ -1,30 +1,34 @@
 #include "serial/PortLocks.h"
 
 #include "serial/DevicePath.h"
+#include "serial/posix/LockFiles.h"
 #include "serial/posix/ProcessRuns.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace serial {
 
-namespace {
+QString UucpLockFolder()
+{
+    return QStringLiteral("/run/lock");
+}
 
-// Where serial programs keep their locks, QSerialPort's own folders among
-// them (it takes the first one it can write).
+// QSerialPort's own folders are among them: Qt programs lock in the first
+// one they can write.
 QStringList LockFolders()
 {
-    return {QStringLiteral("/run/lock"),        QStringLiteral("/var/lock"),
+    return {UucpLockFolder(),                  QStringLiteral("/var/lock"),
             QStringLiteral("/etc/locks"),       QStringLiteral("/var/spool/locks"),
             QStringLiteral("/var/spool/uucp"),  QStringLiteral("/var/lock/lockdev"),
             QStringLiteral("/var/tmp"),         QDir::tempPath()};
 }
 
-// LCK..ttyUSB0 for /dev/ttyUSB0, LCK..pts_4 for /dev/pts/4.
 QString LockName(const QString& devicePath)
 {
     QString name = devicePath;
@@ -34,28 +38,38 @@ QString LockName(const QString& devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
-// The start of the lock file, when it is a plain file: the lock folders
-// are open to every user, and a FIFO or a device put there in a lock's name
-// must not hold up the reading.
-QByteArray LockFileContent(const QString& lockPath)
+LockFile ReadLockFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray content;
+    const QByteArray name = QFile::encodeName(path);
+    LockFile lock;
+    struct stat before {};
+    if (::lstat(name.constData(), &before) != 0)
+        return lock;
+    lock.kind = LockFile::Kind::NotPlain;
+    if (!S_ISREG(before.st_mode))
+        return lock;
+    // Not blocking and not following a link: what was a plain file a moment
+    // ago may have been replaced by a FIFO or a link since.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        lock.kind = errno == ENOENT ? LockFile::Kind::Absent : LockFile::Kind::NotPlain;
+        return lock;
+    }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        content.resize(256);
-        const ssize_t n = ::read(fd, content.data(), content.size());
-        content.resize(n > 0 ? n : 0);
+        lock.kind = LockFile::Kind::Plain;
+        lock.dev = info.st_dev;
+        lock.ino = info.st_ino;
+        lock.content.resize(256);
+        const ssize_t n = ::read(fd, lock.content.data(), lock.content.size());
+        lock.content.resize(n > 0 ? n : 0);
     }
     ::close(fd);
-    return content;
+    return lock;
 }
 
-// The program's name as the system gives it, with anything unprintable in
-// it (a process may name itself as it likes) shown as '?'.
-QString ProgramName(qint64 pid)
+// A process may name itself as it likes.
+QString ProgramOfProcess(qint64 pid)
 {
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     if (!comm.open(QIODevice::ReadOnly))
@@ -68,14 +82,15 @@ QString ProgramName(qint64 pid)
     return name;
 }
 
-}  // namespace
-
 std::optional<LockHolder> LockFileHolder(const QString& lockPath)
 {
-    const std::optional<qint64> pid = LockFilePid(LockFileContent(lockPath));
+    const LockFile lock = ReadLockFile(lockPath);
+    if (lock.kind != LockFile::Kind::Plain)
+        return std::nullopt;
+    const std::optional<qint64> pid = LockFilePid(lock.content);
     if (!pid || !ProcessRuns(*pid))
         return std::nullopt;
-    return LockHolder{*pid, ProgramName(*pid)};
+    return LockHolder{*pid, ProgramOfProcess(*pid)};
 }
 
 std::optional<LockHolder> FindLockHolder(const QString& location)

@@ -1,5 +1,7 @@
 #include "serial/PortName.h"
 
+#include "serial/PublishedPorts.h"
+
 namespace serial {
 
 std::optional<QString> ResolvePortField(const QString& text, const QList<PortEntry>& listed)
@@ -14,6 +16,12 @@ std::optional<QString> ResolvePortField(const QString& text, const QList<PortEnt
     for (const PortEntry& entry : listed) {
         if (entry.name == name)
             return entry.location;
+    }
+    // A simulator's port that the list leaves out (another program holds
+    // it, or it came after the list was made) is still known by its name.
+    for (const PublishedPort& port : ListPublishedPorts()) {
+        if (port.name == name.toStdString())
+            return QString::fromStdString(port.location);
     }
     if (name.startsWith(QLatin1Char('/')))
         return name;
