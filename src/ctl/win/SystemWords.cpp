@@ -24,17 +24,17 @@ QString HelpExamples()
     return QStringLiteral(
         "  varnexctl status --port COM5\n"
         "\n"
-        "  varnexctl status --port COM5 --watch --interval 100 --count 600 --format csv > grip.csv\n"
+        "  varnexctl status --watch --interval 100 --count 600 --format csv > grip.csv\n"
         "\n"
-        "  varnexctl grab --port COM5 --speed 300 --force 400 --wait --timeout 5000\n"
+        "  varnexctl grab --speed 300 --force 400 --wait --timeout 5000\n"
         "  echo %ERRORLEVEL%\n"
         "    (in PowerShell: echo $LASTEXITCODE)\n"
         "\n"
-        "  varnexctl set-opening --port COM5 --max 1000 --min -800\n"
+        "  varnexctl set-opening --max 1000 --min -800\n"
         "\n"
-        "  varnexctl send --port COM5 01 01 14\n"
+        "  varnexctl send 01 01 14\n"
         "\n"
-        "  varnexctl status --port COM5 --format json > status.json\n");
+        "  varnexctl status --format json > status.json\n");
 }
 
 QString MissingPortHint()
