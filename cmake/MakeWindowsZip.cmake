@@ -1,5 +1,5 @@
-# Makes the Windows zip (cmake -P; see WindowsPackage.cmake for the
-# variables). The DLLs are found by following each program's and plugin's
+# Stages the Windows packages' folder and makes the zip of it (cmake -P; see
+# WindowsPackage.cmake for the variables). The DLLs are found by following each program's and plugin's
 # imports through objdump: an import found in DLL_DIRS is shipped and
 # followed in turn; one found nowhere there is Windows' own. What is shipped
 # is stripped of its symbols: a technician has no debugger to use them.
@@ -66,6 +66,16 @@ foreach(binary ${binaries})
   endif()
 endforeach()
 configure_file(${README} ${STAGE}/README.txt COPYONLY)
+foreach(translation ${TRANSLATIONS})
+  file(COPY ${translation} DESTINATION ${STAGE}/translations)
+endforeach()
+foreach(licence ${LICENCES})
+  string(REGEX MATCH "^(.*)=([^=]*)$" matched "${licence}")
+  if(NOT EXISTS "${CMAKE_MATCH_1}")
+    message(FATAL_ERROR "no licence text ${CMAKE_MATCH_1}")
+  endif()
+  configure_file(${CMAKE_MATCH_1} ${STAGE}/licences/${CMAKE_MATCH_2} COPYONLY)
+endforeach()
 get_filename_component(parent ${STAGE} DIRECTORY)
 get_filename_component(folder ${STAGE} NAME)
 file(REMOVE ${ZIP})
@@ -77,4 +87,4 @@ endif()
 list(SORT shipped)
 list(JOIN shipped ", " dlls)
 list(JOIN PLUGINS ", " plugins)
-message(STATUS "${ZIP}: varnex.exe, varnexctl.exe, ${plugins}, ${dlls}, README.txt")
+message(STATUS "${ZIP}: varnex.exe, varnexctl.exe, ${plugins}, ${dlls}, README.txt, translations, licences")

@@ -30,3 +30,23 @@ configure_file(cmake/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Every program of the build runs through it when CTest runs it.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+
+# Qt's own texts in Chinese, which the console loads from translations\
+# beside it; the host's Qt is the same version as the one shipped.
+set(VARNEX_QT_TRANSLATIONS /usr/share/qt6/translations/qtbase_zh_CN.qm)
+
+# varnex_windows_resources(TARGET DESCRIPTION): the program's icon, its
+# version record (product Varnex, the project's version, DESCRIPTION) and its
+# manifest, built into TARGET.exe.
+enable_language(RC)
+function(varnex_windows_resources target description)
+  set(VARNEX_RC_NAME ${target})
+  set(VARNEX_RC_DESCRIPTION "${description}")
+  set(VARNEX_RC_ICON ${PROJECT_SOURCE_DIR}/src/res/win/varnex.ico)
+  set(dir ${CMAKE_BINARY_DIR}/resources/${target})
+  set(VARNEX_RC_MANIFEST ${dir}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/src/res/win/VarnexProgram.manifest.in ${VARNEX_RC_MANIFEST} @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/src/res/win/VarnexProgram.rc.in ${dir}/${target}.rc @ONLY)
+  set_source_files_properties(${dir}/${target}.rc PROPERTIES OBJECT_DEPENDS "${VARNEX_RC_ICON};${VARNEX_RC_MANIFEST}")
+  target_sources(${target} PRIVATE ${dir}/${target}.rc)
+endfunction()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds Varnex for Windows (x86_64, MinGW-w64) into build-windows/,
 # with the CMake preset `windows`, and packs varnex.exe and varnexctl.exe
-# with what they need into build-windows/varnex-VERSION-win64.zip;
+# with what they need into build-windows/varnex-VERSION-win64.zip and the
+# installer build-windows/varnex-VERSION-win64-setup.exe;
 # `ctest --preset windows` then runs the Windows suites under Wine.
-#   scripts/build-windows.sh [TARGET...]   only the named targets (default: everything and the zip)
+#   scripts/build-windows.sh [TARGET...]   only the named targets (default: everything and both packages)
 # Qt for Windows comes from $VARNEX_QT_WINDOWS; else from the cached build
 # (qt6-mingw-6.4.2.tar.xz in $VARNEX_QT_WINDOWS_CACHE, else in
 # ../shared/qt-windows beside the project), unpacked into build-windows-qt/;
@@ -46,6 +47,6 @@ targets=()
 echo "Building ${*:-everything} for Windows…"
 cmake --build --preset windows "${targets[@]}" >build-windows/build.log 2>&1 || { tail -n 60 build-windows/build.log; exit 1; }
 if [ $# -eq 0 ]; then
-  cmake --build --preset windows --target windows-zip >>build-windows/build.log 2>&1 || { tail -n 30 build-windows/build.log; exit 1; }
-  echo "Made $(ls build-windows/varnex-*-win64.zip)"
+  cmake --build --preset windows --target windows-installer >>build-windows/build.log 2>&1 || { tail -n 30 build-windows/build.log; exit 1; }
+  echo "Made $(ls build-windows/varnex-*-win64.zip) and $(ls build-windows/varnex-*-win64-setup.exe)"
 fi

@@ -1,6 +1,7 @@
 #include "app/Varnex.h"
 
 #include "app/ConsoleAttachments.h"
+#include "app/QtChinese.h"
 #include "console/VarnexDlg.h"
 #include "link/SerialLink.h"
 #include "VarnexVersion.h"
@@ -12,6 +13,7 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
     QApplication::setApplicationName(QStringLiteral("Varnex"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVarnexVersion));
     QApplication::setDesktopFileName(QStringLiteral("varnex"));
+    UseQtChinese(m_app);
 }
 
 // The link under the console, the console over it, and what attaches beside

@@ -1,5 +1,7 @@
 #include "console/PortProblemText.h"
 
+#include "console/MissingPortHint.h"
+
 #include <QFileInfo>
 
 namespace console {
@@ -37,7 +39,10 @@ QString PortProblemText(const serial::PortProblem& problem)
                                 "SUBSYSTEM==\"tty\", KERNEL==\"%2\", GROUP=\"dialout\", MODE=\"0660\"\n"
                                 "再把当前用户加入该组，重新登录后再打开串口。")
                      .arg(problem.group, QFileInfo(problem.target).fileName());
-    case Kind::Missing:
+    case Kind::Missing: {
+        const QString hint = MissingPortHint();
+        return hint.isEmpty() ? head : head + QStringLiteral("\n\n") + hint;
+    }
     case Kind::Other:
         break;
     }

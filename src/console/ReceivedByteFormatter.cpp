@@ -4,10 +4,6 @@
 
 namespace console {
 
-ReceivedByteFormatter::ReceivedByteFormatter() : m_decoder("GB18030")
-{
-}
-
 void ReceivedByteFormatter::AppendHex(LogText& log, std::uint8_t b)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -21,8 +17,7 @@ void ReceivedByteFormatter::AppendHex(LogText& log, std::uint8_t b)
 
 void ReceivedByteFormatter::AppendCharacter(LogText& log, std::uint8_t b)
 {
-    const char byte = static_cast<char>(b);
-    const QString decoded = m_decoder.decode(QByteArrayView(&byte, 1));
+    const QString decoded = m_decoder.Decode(b);
     m_midCharacter = decoded.isEmpty();
     for (QChar c : decoded) {
         if (c.unicode() != 0)
@@ -32,7 +27,7 @@ void ReceivedByteFormatter::AppendCharacter(LogText& log, std::uint8_t b)
 
 void ReceivedByteFormatter::Reset()
 {
-    m_decoder.resetState();
+    m_decoder.Reset();
     m_midCharacter = false;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // How a received byte reads in the traffic log: two hexadecimal digits and a
-// blank, or the character it stands for. Characters are decoded as GB18030
-// (a superset of code page 936) with the state carried from byte to byte,
-// so a two-byte character that arrives in two pieces still shows as one.
+// blank, or the character it stands for (read as Chinese text, a character
+// that arrives in pieces shown once it is whole).
 
-#include <QStringDecoder>
+#include "console/ChineseByteDecoder.h"
 
 #include <cstdint>
 
@@ -14,8 +13,6 @@ class LogText;
 
 class ReceivedByteFormatter {
 public:
-    ReceivedByteFormatter();
-
     void AppendHex(LogText& log, std::uint8_t b);
     // A zero byte adds nothing.
     void AppendCharacter(LogText& log, std::uint8_t b);
@@ -23,7 +20,7 @@ public:
     void Reset();
 
 private:
-    QStringDecoder m_decoder;
+    ChineseByteDecoder m_decoder;
     bool m_midCharacter = false;  // the decoder holds the first bytes of a character
 };
 

@@ -1,5 +1,6 @@
 #include "ctl/CommandTable.h"
 
+#include "ctl/SystemWords.h"
 #include "protocol/CommandLimits.h"
 #include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
@@ -21,9 +22,7 @@ QString Span(protocol::ValueRange range)
 const std::vector<CommandSpec>& CommandSpecs()
 {
     static const std::vector<CommandSpec> commands = {
-        {Command::Ports, "ports", "",
-         "list the serial ports with what is known of each (device, by-id path, manufacturer, product, serial "
-         "number; held by, for a port that another program holds)"},
+        {Command::Ports, "ports", "", PortsCommandHelp()},
         {Command::Status, "status", "", "read the opening, strain value and strain threshold once, or with --watch "
                                         "repeatedly, one line per reply with its time"},
         {Command::Release, "release", "", "open the jaws at --speed"},
@@ -60,10 +59,7 @@ const std::vector<OptionSpec>& OptionSpecs()
     everyCommand.push_back(C::Ports);
 
     static const std::vector<OptionSpec> options = {
-        {"port", "NAME",
-         "the port: a listed name (ttyUSB0, SIM1), a path, or a /dev/serial/by-id path; may be left out when "
-         "exactly one port is listed",
-         line},
+        {"port", "NAME", PortOptionHelp(), line},
         {"board", "N",
          QStringLiteral("board address %1 (default %2); %3 broadcasts: nothing waits for a reply, so status, "
                         "read-opening and grab --wait are refused")

@@ -1,6 +1,7 @@
 #include "ctl/HelpText.h"
 
 #include "ctl/CommandTable.h"
+#include "ctl/SystemWords.h"
 #include "VarnexVersion.h"
 
 #include <QStringList>
@@ -71,8 +72,7 @@ QString HelpText()
         "\n"
         "Exit status:\n"
         "  0  done (grab --wait: the grip holds)\n"
-        "  1  the port could not be opened: missing, busy, or no permission (the message\n"
-        "     names the group to join)\n"
+        "  1  ") + PortNotOpenedHelp() + QStringLiteral("\n"
         "  2  usage error or a value out of range; nothing was sent\n"
         "  3  no valid reply in time (set-opening: the board's echo differs from what was\n"
         "     set)\n"
@@ -85,18 +85,7 @@ QString HelpText()
         "       monitor that has printed something ends with 0 on Ctrl+C or SIGTERM\n"
         "  143  the same for SIGTERM\n"
         "\n"
-        "Examples:\n"
-        "  varnexctl status --port ttyUSB0\n"
-        "\n"
-        "  varnexctl status --watch --interval 100 --count 600 --format csv > grip.csv\n"
-        "\n"
-        "  varnexctl grab --speed 300 --force 400 --wait --timeout 5000; echo $?\n"
-        "\n"
-        "  varnexctl set-opening --max 1000 --min -800\n"
-        "\n"
-        "  varnexctl send 01 01 14\n"
-        "\n"
-        "  varnexctl status --format json | jq .strain\n");
+        "Examples:\n") + HelpExamples();
     return help;
 }
 

@@ -1,5 +1,7 @@
 #include "ctl/PortProblemWords.h"
 
+#include "ctl/SystemWords.h"
+
 #include <QFileInfo>
 
 namespace ctl {
@@ -17,7 +19,7 @@ QString PortProblemWords(const serial::PortProblem& problem)
     const QString head = problem.DeviceAndReason();
     switch (problem.kind) {
     case Kind::Missing:
-        return head + QStringLiteral(" (no such port; varnexctl ports lists the ports there are)");
+        return head + QStringLiteral(" (no such port; %1)").arg(MissingPortHint());
     case Kind::Gone:
     case Kind::Lost:
         return head + QStringLiteral(" (the port went away: the adapter was pulled or the far side closed)");

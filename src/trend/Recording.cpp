@@ -3,6 +3,7 @@
 #include "record/RecordingRows.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace trend {
 
@@ -49,7 +50,7 @@ Recording::~Recording()
 
 QString Recording::FailureText(const RecordFile& file)
 {
-    return QStringLiteral("记录已停止：无法写入文件\n%1\n\n原因：%2").arg(file.path(), file.ErrorText());
+    return QStringLiteral("记录已停止：无法写入文件\n%1\n\n原因：%2").arg(QDir::toNativeSeparators(file.path()), file.ErrorText());
 }
 
 // Both files are opened before either is emptied, so that a start that
@@ -57,7 +58,7 @@ QString Recording::FailureText(const RecordFile& file)
 bool Recording::Start(QString* error)
 {
     const auto refuse = [&](const RecordFile& file, const QString& what) {
-        *error = QStringLiteral("无法开始记录：%1\n%2\n\n原因：%3").arg(what, file.path(), file.ErrorText());
+        *error = QStringLiteral("无法开始记录：%1\n%2\n\n原因：%3").arg(what, QDir::toNativeSeparators(file.path()), file.ErrorText());
         m_csv.Abandon();
         m_traffic.Abandon();
         return false;

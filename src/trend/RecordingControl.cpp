@@ -55,7 +55,7 @@ QString RecordingControl::AskForBase(QWidget* owner, const QString& suggested)
     QStringList existing;
     for (const QString& path : {Recording::CsvPath(base), Recording::TrafficPath(base)}) {
         if (QFileInfo::exists(path))
-            existing.append(path);
+            existing.append(QDir::toNativeSeparators(path));
     }
     if (!existing.isEmpty()
         && QMessageBox::question(owner, QApplication::applicationName(),

@@ -410,7 +410,7 @@ bool TrendWindow::SaveImage(const QString& path)
     if (reason.isEmpty())
         return true;
     m_presenter.Show(this, {ui::BoxStyle::Warning, QApplication::applicationName(),
-                            QStringLiteral("无法保存图片：\n%1\n\n原因：%2").arg(path, reason)});
+                            QStringLiteral("无法保存图片：\n%1\n\n原因：%2").arg(QDir::toNativeSeparators(path), reason)});
     return false;
 }
 
@@ -433,7 +433,7 @@ QString TrendWindow::AskImagePath()
         m_lastImageFolder = QFileInfo(path).absolutePath();
         if (!QFileInfo::exists(path)
             || QMessageBox::question(this, QApplication::applicationName(),
-                                     QStringLiteral("%1 已存在，要替换吗？").arg(path))
+                                     QStringLiteral("%1 已存在，要替换吗？").arg(QDir::toNativeSeparators(path)))
                    == QMessageBox::Yes)
             return path;
         offered = path;

@@ -51,6 +51,20 @@ class VarnexctlUnderWine(unittest.TestCase):
                 self.assertIn(words, run.stderr)
                 self.assertEqual(run.stdout, "")
 
+    def test_help_speaks_of_windows(self):
+        run = varnexctl("--help")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        for windows in ["COM5", "%ERRORLEVEL%", "COM1 to COM255"]:
+            self.assertIn(windows, run.stdout)
+        for linux in ["ttyUSB0", "/dev/", "by-id", "echo $?", "group", "jq"]:
+            self.assertNotIn(linux, run.stdout)
+
+    def test_a_missing_port_says_where_to_look(self):
+        run = varnexctl("--port", "COM42", "status")
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertTrue(run.stderr.startswith("varnexctl: COM42: "), run.stderr)
+        self.assertIn("Device Manager's \"Ports (COM & LPT)\"", run.stderr)
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -88,6 +88,16 @@ private slots:
         QCOMPARE(c.boxes.shown.constFirst().style == ui::BoxStyle::Stop, stop);
         QCOMPARE(c.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
     }
+
+    void aMissingPortSaysWhereToLook()
+    {
+        Console c;
+        c.Open(QStringLiteral("COM42"));
+        QCOMPARE(c.boxes.shown.size(), 1);
+        const QString text = c.boxes.texts().constFirst();
+        QVERIFY2(text.startsWith(QStringLiteral("COM42: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("设备管理器的“端口 (COM 和 LPT)”")), qPrintable(text));
+    }
 };
 
 QTEST_MAIN(ConsoleOnWindowsTest)

@@ -3,7 +3,9 @@
 
 #include "trend/RecordFile.h"
 #include "trend/RecordFileProblem.h"
+#include "trend/Recording.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,6 +90,17 @@ private slots:
         QVERIFY(!file.Open());
         const QString expected = trend::RecordFileFailure{problem, {}}.Text();
         QVERIFY2(file.ErrorText().startsWith(expected), qPrintable(file.ErrorText() + " / " + expected));
+    }
+
+    void theOperatorsMessageNamesTheFileAsWindowsDoes()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.filePath(QStringLiteral("gone/run"));
+        trend::Recording recording(base, 0, "header");
+        QString error;
+        QVERIFY(!recording.Start(&error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(trend::Recording::CsvPath(base))), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1Char('/')), qPrintable(error));
     }
 };
 
