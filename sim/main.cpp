@@ -120,8 +120,9 @@ void RunReplay(simport::PtyPort& port, const SimOptions& options, std::istream& 
         }
         for (std::size_t i = 0; phase == Phase::WaitingForCommand && i < received.size(); ++i) {
             bool command = false;
-            commands.Feed(protocol::kAnyAddress, received[i],
-                          [&](const protocol::FrameEnd& end) { command = command || end.fate == protocol::FeedResult::FrameGood; });
+            commands.Feed(protocol::kAnyAddress, received[i], [&](const protocol::FrameEnd& end) {
+                command = command || end.fate == protocol::FeedResult::FrameGood;
+            });
             if (!command)
                 continue;
             ++passes;

@@ -109,8 +109,9 @@ void LineMonitor::OnFrameEnd(FrameAssembler& machine, bool reply, const FrameEnd
     const std::size_t startFromEnd = stopFromEnd + length;
     if (end.fate == FeedResult::FrameGood)
         TakeFrame(kind, m_held.size() - startFromEnd, m_held.size() - stopFromEnd, when, seen);
-    else
-        m_dropped = Dropped{kind, startFromEnd, length, &machine};  // shown once it is known where the next frame begins
+    else if (length > 0)
+        // Shown once it is known where the next frame inside it begins.
+        m_dropped = Dropped{kind, startFromEnd, length, &machine};
     if (kind != FrameKind::Overlong)
         // The bytes were this frame's: the other machine's reading of them is void.
         other.Reset();
