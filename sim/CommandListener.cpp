@@ -16,9 +16,12 @@ CommandListener::CommandListener(const std::vector<int>& boards)
 std::optional<DecodedFrame> CommandListener::Feed(std::uint8_t b)
 {
     std::optional<DecodedFrame> command;
-    for (auto& [address, machine] : m_machines) {
-        if (machine.Feed(address, b) == FeedResult::FrameGood && !command)
-            command = DecodeCommand(machine.frame());
+    for (auto& [address, assembler] : m_machines) {
+        FrameAssembler& machine = assembler;
+        machine.Feed(address, b, [&](const FrameEnd& end) {
+            if (end.fate == FeedResult::FrameGood && !command)
+                command = DecodeCommand(machine.frame());
+        });
     }
     return command;
 }

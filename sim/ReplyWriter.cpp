@@ -14,14 +14,37 @@ void ReplyWriter::Queue(int address, const BoardReply& reply)
     ++m_replies;
     if (m_options.badChecksumEvery > 0 && m_replies % m_options.badChecksumEvery == 0)
         frame.back() = static_cast<std::uint8_t>(frame.back() + 1);
+    if (m_options.cutEvery > 0 && m_replies % m_options.cutEvery == 0) {
+        // Header, address and LEN are sent, the checksum never is.
+        std::uniform_int_distribution<std::size_t> keep(protocol::kFrameOverhead - 1, frame.size() - 1);
+        frame.resize(keep(m_random));
+    }
 
-    // Noise never holds 0xEE, so it cannot start a false reply of its own.
-    std::vector<std::uint8_t> bytes;
-    std::uniform_int_distribution<int> noise(0, 0xED);
-    for (int i = 0; i < m_options.noiseBytes; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(noise(m_random)));
+    std::vector<std::uint8_t> bytes = Noise(address);
     bytes.insert(bytes.end(), frame.begin(), frame.end());
     QueueBytes(Clock::now() + std::chrono::milliseconds(m_options.replyDelayMs), std::move(bytes));
+}
+
+// Plain noise never holds 0xEE, so it cannot start a false reply of its own;
+// header noise is as likely to be 0xEE, 0x16 or the board's address as any
+// other byte, so it often does.
+std::vector<std::uint8_t> ReplyWriter::Noise(int address)
+{
+    std::vector<std::uint8_t> noise;
+    std::uniform_int_distribution<int> plain(0, protocol::kResponseHeader.first - 1);
+    std::uniform_int_distribution<int> any(0, 0xFF);
+    std::uniform_int_distribution<int> pick(0, 3);
+    const std::uint8_t likely[] = {protocol::kResponseHeader.first, protocol::kResponseHeader.second,
+                                   static_cast<std::uint8_t>(address)};
+    for (int i = 0; i < m_options.noiseBytes; ++i) {
+        if (!m_options.headerNoise) {
+            noise.push_back(static_cast<std::uint8_t>(plain(m_random)));
+            continue;
+        }
+        const int kind = pick(m_random);
+        noise.push_back(kind < 3 ? likely[kind] : static_cast<std::uint8_t>(any(m_random)));
+    }
+    return noise;
 }
 
 void ReplyWriter::QueueBytes(Clock::time_point due, std::vector<std::uint8_t> bytes)

@@ -1,7 +1,8 @@
 #pragma once
 // Puts the boards' replies on the line, with the faults the simulator was
-// asked to inject: wrong checksums, byte-by-byte writes, noise between
-// frames, a delay before each reply.
+// asked to inject: wrong checksums, replies cut short, byte-by-byte writes,
+// noise between frames (header bytes among it, if asked), a delay before
+// each reply.
 
 #include "sim/BoardModel.h"
 #include "sim/port/PtyPort.h"
@@ -27,6 +28,8 @@ public:
     bool Pump();
 
 private:
+    std::vector<std::uint8_t> Noise(int address);
+
     struct Pending {
         Clock::time_point due;
         std::vector<std::uint8_t> bytes;

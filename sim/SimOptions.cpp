@@ -64,7 +64,14 @@ const char* SimUsage()
            "                            limit and the strain stays at zero\n"
            "  --bad-checksum-every N    corrupt the checksum of every Nth reply\n"
            "  --split                   write replies one byte at a time\n"
-           "  --noise N                 write N noise bytes before every reply\n"
+           "  --cut-every N             cut every Nth reply short: it stops after its LEN byte,\n"
+           "                            before its checksum, as a reply does that loses its\n"
+           "                            end on the line (the rest is never sent)\n"
+           "  --noise N                 write N noise bytes before every reply; they never hold\n"
+           "                            the reply header's first byte (0xEE)\n"
+           "  --header-noise            with --noise: the noise holds the reply header's bytes\n"
+           "                            (0xEE, 0x16) and the board's address among any other\n"
+           "                            bytes, so that it can begin false replies\n"
            "  --delay MS                wait MS milliseconds before each reply\n"
            "  --flood                   write status replies as fast as the pty takes them\n"
            "  --replay FILE             play the received (RX) bytes of a traffic capture with\n"
@@ -93,6 +100,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
             options->splitWrites = true;
         } else if (arg == "--flood") {
             options->flood = true;
+        } else if (arg == "--header-noise") {
+            options->headerNoise = true;
         } else if (arg == "--quiet") {
             options->quiet = true;
         } else if (arg == "--no-object") {
@@ -117,12 +126,13 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
             }
             options->name = value;
             ++i;
-        } else if (arg == "--bad-checksum-every" || arg == "--noise" || arg == "--delay") {
+        } else if (arg == "--bad-checksum-every" || arg == "--cut-every" || arg == "--noise" || arg == "--delay") {
             if (!needsValue("a number"))
                 return false;
-            int* target = arg == "--noise" ? &options->noiseBytes
-                          : arg == "--delay" ? &options->replyDelayMs
-                                             : &options->badChecksumEvery;
+            int* target = arg == "--noise"       ? &options->noiseBytes
+                          : arg == "--delay"     ? &options->replyDelayMs
+                          : arg == "--cut-every" ? &options->cutEvery
+                                                 : &options->badChecksumEvery;
             if (!ParseInt(value, 0, 100000, target)) {
                 *error = arg + " takes a whole number from 0 to 100000";
                 return false;
@@ -132,6 +142,10 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (options->headerNoise && options->noiseBytes == 0) {
+        *error = "--header-noise needs --noise N (how many noise bytes before each reply)";
+        return false;
     }
     return true;
 }

@@ -11,7 +11,9 @@ struct SimOptions {
     std::string name = "SIM1";   // the name the port is published under
     int badChecksumEvery = 0;    // every Nth reply gets a wrong checksum
     bool splitWrites = false;    // replies go out one byte per write
+    int cutEvery = 0;            // every Nth reply is cut short on the line
     int noiseBytes = 0;          // noise bytes before every reply
+    bool headerNoise = false;    // the noise holds reply header bytes and the board's address
     int replyDelayMs = 0;        // pause before each reply
     bool flood = false;          // status replies as fast as the pty takes them
     bool quiet = false;          // no state lines on the terminal

@@ -119,7 +119,11 @@ void RunReplay(simport::PtyPort& port, const SimOptions& options, std::istream& 
                                        : "replay: the port was closed; waiting for a command");
         }
         for (std::size_t i = 0; phase == Phase::WaitingForCommand && i < received.size(); ++i) {
-            if (commands.Feed(protocol::kAnyAddress, received[i]) != protocol::FeedResult::FrameGood)
+            bool command = false;
+            commands.Feed(protocol::kAnyAddress, received[i], [&](const protocol::FrameEnd& end) {
+                command = command || end.fate == protocol::FeedResult::FrameGood;
+            });
+            if (!command)
                 continue;
             ++passes;
             capture.Rewind();

@@ -314,8 +314,9 @@ private slots:
         QCOMPARE(c.boxes.shown[0].style, ui::BoxStyle::Warning);
         QVERIFY(c.boxes.shown[0].text.startsWith(QStringLiteral("串口连接已断开：/dev/ttyFAKE0: gone")));
         QCOMPARE(c.boxes.shown[0].text.contains(QStringLiteral("自动重新打开")), awaited);
-        QCOMPARE(c.dlg.windowTitle(),
-                 awaited ? title + QStringLiteral(" - 串口 /dev/ttyFAKE0 已断开，等待重新连接") : title);
+        // Not awaited, polling is held until the operator presses the button.
+        QCOMPARE(c.dlg.windowTitle(), awaited ? title + QStringLiteral(" - 串口 /dev/ttyFAKE0 已断开，等待重新连接")
+                                              : title + QStringLiteral(" - 周期状态已暂停"));
         QCOMPARE(c.Text(IDC_OPEN_PORT), QStringLiteral("关闭串口"));
         if (!awaited)
             return;
@@ -334,7 +335,7 @@ private slots:
         c.Click(IDC_OPEN_PORT);
         QVERIFY(!c.link.isOpen());
         QVERIFY(!c.link.awaitedPort());
-        QCOMPARE(c.dlg.windowTitle(), title);
+        QCOMPARE(c.dlg.windowTitle(), title + QStringLiteral(" - 周期状态已暂停"));
         QCOMPARE(c.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         // A port back after the close would not resume polling.
         c.link.ComeBack();

@@ -192,6 +192,36 @@ private slots:
         // Every second reply is spoiled: about half get through, none wrong.
         QVERIFY2(shown >= 3 && shown <= 5, qPrintable(QString::number(shown)));
     }
+
+    // Every second reply cut short on the line, and noise full of header
+    // bytes before each: every whole reply is still shown, and nothing else.
+    void cutRepliesAndHeaderNoiseCostOnlyThemselves()
+    {
+        SimProcess sim(kPort, {"--cut-every", "2", "--noise", "8", "--header-noise"});
+        ConsoleHarness h;
+        OpenSimPort(h);
+        h.SetText(IDC_OPEN_MAX, QStringLiteral("900"));
+        h.SetText(IDC_OPEN_MIN, QStringLiteral("-100"));
+        h.Click(IDC_SET_OPENING);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("SET LIMITS")), 5000);
+        QTest::qWait(100);
+        QStringList seen;
+        for (int i = 0; i < 8; ++i) {
+            h.SetText(IDC_OPEN_MAX, QString());
+            h.SetText(IDC_OPEN_MIN, QString());
+            h.Click(IDC_READ_OPENING);
+            QTRY_COMPARE_WITH_TIMEOUT(sim.output().count(QStringLiteral("READ LIMITS")), i + 1, 5000);
+            // The set's echo was the first reply: the reads' replies 2, 4, ...
+            // are cut, 3, 5, ... whole.
+            const bool whole = i % 2 == 1;
+            if (whole)
+                QTRY_COMPARE_WITH_TIMEOUT(h.Text(IDC_OPEN_MAX), QStringLiteral("900"), 5000);
+            else
+                QTest::qWait(150);
+            seen << h.Text(IDC_OPEN_MAX) + QLatin1Char('/') + h.Text(IDC_OPEN_MIN);
+        }
+        QCOMPARE(seen, (QStringList{"/", "900/-100", "/", "900/-100", "/", "900/-100", "/", "900/-100"}));
+    }
 };
 
 QTEST_MAIN(ConsoleSimTest)

@@ -238,7 +238,6 @@ private slots:
         row("status 500/2048/3000", "status", R"({"opening":500,"strain":2048,"strain_threshold":3000})");
         row("read opening 1000/-800", "read-opening", R"({"max":1000,"min":-800})");
         row("opening limits 1000/-800", "read-opening", R"({"max":1000,"min":-800})");
-        row("limits 5870/-4586", "read-opening", R"({"max":5870,"min":-4586})");
     }
 
     void repliesDecoded()
@@ -255,6 +254,43 @@ private slots:
         QByteArray broken = reply;
         broken[broken.size() - 1] = char(broken[broken.size() - 1] + 1);
         pty.Write(QByteArray::fromHex("0102EB90") + other + broken + reply);
+        QCOMPARE(ctl.Finish(), 0);
+        const QList<QByteArray> lines = ctl.Lines();
+        QCOMPARE(lines.size(), 1);
+        QJsonObject got = JsonLine(lines.first());
+        got.remove(QStringLiteral("time"));
+        got.remove(QStringLiteral("elapsed_ms"));
+        QCOMPARE(got, QJsonDocument::fromJson(json.toUtf8()).object());
+    }
+
+    // A reply cut short on the line, run into by the next: varnexctl takes
+    // neither a made-up value nor loses the whole reply (the spec example
+    // with MIN -4586 carries a value no board sends, and is passed over too).
+    void cutReplyAndMadeUpValuesAreNotTaken_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QString>("json");
+        QTest::newRow("status after a cut reply whose mix passes its checksum")
+            << "status" << QByteArray::fromHex("EE16010714EC00") + StatusReply(600, 100, 200)
+            << R"({"opening":600,"strain":100,"strain_threshold":200})";
+        QTest::newRow("status after a cut reply")
+            << "status" << QByteArray::fromHex("EE160107141027") + StatusReply(600, 100, 200)
+            << R"({"opening":600,"strain":100,"strain_threshold":200})";
+        QTest::newRow("read-opening after MIN -4586")
+            << "read-opening" << Bytes(ResponseExample("limits 5870/-4586").frame)
+                                     + Bytes(ResponseExample("read opening 1000/-800").frame)
+            << R"({"max":1000,"min":-800})";
+    }
+    void cutReplyAndMadeUpValuesAreNotTaken()
+    {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, stream);
+        QFETCH(QString, json);
+        PtyPair pty;
+        Ctl ctl({command, "--port", pty.slavePath(), "--format", "json"});
+        QCOMPARE(pty.Read(6, 5000).size(), 6);
+        pty.Write(stream);
         QCOMPARE(ctl.Finish(), 0);
         const QList<QByteArray> lines = ctl.Lines();
         QCOMPARE(lines.size(), 1);
@@ -437,7 +473,7 @@ private slots:
     {
         PtyPair pty;
         Ctl ctl({"monitor", "--count", "5", "--format", "json", "--port", pty.slavePath()});
-        QByteArray other = StatusReply(-2, 65535, 300);
+        QByteArray other = StatusReply(-2, 4095, 300);
         other[2] = 7;
         other[other.size() - 1] = char(other[other.size() - 1] + 6);
         QByteArray broken = StatusReply(1, 2, 3);
@@ -462,10 +498,10 @@ private slots:
         QCOMPARE(lines[2].value("strain").toInt(), 2048);
         QCOMPARE(lines[3].value("address").toInt(), 7);
         QCOMPARE(lines[3].value("opening").toInt(), -2);
-        QCOMPARE(lines[3].value("strain").toInt(), 65535);
+        QCOMPARE(lines[3].value("strain").toInt(), 4095);
         QVERIFY(!lines[4].contains("opening"));
         QVERIFY(!lines[5].contains("opening"));
-        QVERIFY2(ctl.err().contains("replies 2, commands 1, bad checksums 1, overlong 1, noise bytes"),
+        QVERIFY2(ctl.err().contains("replies 2, commands 1, bad checksums 1, impossible values 0, overlong 1, noise bytes"),
                  qPrintable(ctl.err()));
     }
 
@@ -693,8 +729,8 @@ private slots:
                                                         << QString();
         QTest::newRow("watch, a reading a day, Ctrl+C")
             << "sim" << QStringList{"status", "--watch", "--interval", "86400000"} << SIGINT << 0 << QString();
-        const QString nothingSeen = QStringLiteral("varnexctl: seen replies 0, commands 0, bad checksums 0, overlong 0, "
-                                                   "noise bytes 0\nvarnexctl: interrupted\n");
+        const QString nothingSeen = QStringLiteral("varnexctl: seen replies 0, commands 0, bad checksums 0, impossible values 0, "
+                                                   "overlong 0, noise bytes 0\nvarnexctl: interrupted\n");
         QTest::newRow("monitor, nothing seen, Ctrl+C") << "board" << QStringList{"monitor"} << SIGINT << 130
                                                        << nothingSeen;
         QTest::newRow("monitor, nothing seen, SIGTERM") << "board" << QStringList{"monitor"} << SIGTERM << 143

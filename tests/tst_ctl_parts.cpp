@@ -105,7 +105,14 @@ private slots:
         QTest::newRow("reply split in two") << QByteArray::fromHex("EE16010714F4010008B80BDC") << "reply";
         QTest::newRow("repeated header byte") << QByteArray::fromHex("EEEE16010513E803E0FCE0")
                                               << "noise reply";
-        QTest::newRow("headers inside a body") << QByteArray::fromHex("EE16010513EE1616EE21") << "reply";
+        QTest::newRow("headers inside a body") << QByteArray::fromHex("EE16010513EE16EE000B") << "reply";
+        // A dropped frame shows its bytes up to the next frame found inside it.
+        QTest::newRow("a reply cut short, then a whole one")
+            << QByteArray::fromHex("EE160107141027" "EE16010714F4010008B80BDC") << "bad_checksum reply";
+        QTest::newRow("a cut reply whose mix passes its checksum")
+            << QByteArray::fromHex("EE16010714EC00" "EE16010714F4010008B80BDC") << "impossible_value reply";
+        QTest::newRow("a value no board sends, headers inside")
+            << QByteArray::fromHex("EE16010513EE1616EE21") << "impossible_value overlong noise";
         QTest::newRow("command then reply") << QByteArray::fromHex("EB9001011416EE16010513E803E0FCE0")
                                             << "command reply";
         QTest::newRow("noise around") << QByteArray::fromHex("0001EB9001011416AA") << "noise command noise";

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,15 @@ namespace {
 
 const QByteArray kStatusRequest = Bytes({0xEB, 0x90, 0x01, 0x01, 0x14, 0x16});
 const QString kTitle = QStringLiteral("Varnex上位机软件");
+const QString kHeldTitle = QStringLiteral("Varnex上位机软件 - 周期状态已暂停");
+
+// Stale text is drawn in the colour of disabled text.
+bool LooksStale(const QWidget* field)
+{
+    const QPalette& palette = field->palette();
+    return palette.color(QPalette::Active, QPalette::Text) == palette.color(QPalette::Disabled, QPalette::Text)
+           && palette.color(QPalette::Inactive, QPalette::Text) == palette.color(QPalette::Disabled, QPalette::Text);
+}
 
 QByteArray StatusReply(int address)
 {
@@ -196,6 +206,72 @@ private slots:
         h.Click(IDC_POLL);
     }
 
+    // Held polling (switched on, its timer stopped by the port's closing)
+    // shows in the title until a press of the poll button ends it; the
+    // described states and captions stay as they were.
+    void heldPollingShowsInTheTitle()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        QCOMPARE(h.dlg().windowTitle(), kTitle);
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.dlg().windowTitle(), kHeldTitle);
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("关闭周期状态"));
+        h.OpenPort();
+        QCOMPARE(h.dlg().windowTitle(), kHeldTitle);
+        QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
+
+        h.Click(IDC_POLL);  // off
+        QCOMPARE(h.dlg().windowTitle(), kTitle);
+        QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
+        h.Click(IDC_POLL);  // on again
+        QCOMPARE(h.dlg().windowTitle(), kTitle);
+        // The silent board's title comes first while polling runs.
+        QTRY_COMPARE_WITH_TIMEOUT(h.dlg().windowTitle(), QStringLiteral("Varnex上位机软件 - 电路板 1 无应答"), 10000);
+        h.Click(IDC_OPEN_PORT);
+        QCOMPARE(h.dlg().windowTitle(), kHeldTitle);
+        h.OpenPort();
+        h.Click(IDC_POLL);
+        QCOMPARE(h.dlg().windowTitle(), kTitle);
+    }
+
+    // The fields status replies fill look stale once a second has gone by
+    // without a status reply; their text stays. The limits' fields, which
+    // the operator fills too, are left alone.
+    void statusFieldsLookStaleWithoutStatusReplies()
+    {
+        ConsoleHarness h;
+        h.OpenPort();
+        const QList<QWidget*> status{h.dlg().GetDlgItem(IDC_OPENING), h.dlg().GetDlgItem(IDC_STRAIN),
+                                     h.dlg().GetDlgItem(IDC_STRAIN_LIMIT)};
+        QWidget* max = h.dlg().GetDlgItem(IDC_OPEN_MAX);
+        const QColor usualText = max->palette().color(QPalette::Active, QPalette::Text);
+        QVERIFY(usualText != max->palette().color(QPalette::Disabled, QPalette::Text));
+        for (QWidget* field : status)
+            QVERIFY(LooksStale(field));  // nothing received yet
+
+        h.Click(IDC_READ_OPENING);  // replies from board 1 are taken
+        h.Receive(StatusReply(1));
+        for (QWidget* field : status) {
+            QVERIFY(!LooksStale(field));
+            QCOMPARE(field->palette().color(QPalette::Active, QPalette::Text), usualText);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(status.begin(), status.end(), LooksStale), 5000);
+        QCOMPARE(h.Text(IDC_OPENING), QStringLiteral("500"));
+        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("100"));
+        QCOMPARE(h.Text(IDC_STRAIN_LIMIT), QStringLiteral("200"));
+        QVERIFY(!LooksStale(max));
+
+        // A limits reply refreshes nothing of the status; a status reply does.
+        const auto limits = protocol::EncodeFrame(protocol::kResponseHeader, 1, protocol::RSP_OPENING_LIMITS, {900, 0});
+        h.Receive(QByteArray(reinterpret_cast<const char*>(limits.data()), qsizetype(limits.size())));
+        QVERIFY(LooksStale(status[0]));
+        QVERIFY(!LooksStale(max));
+        h.Receive(StatusReply(1));
+        QVERIFY(!LooksStale(status[0]));
+    }
+
     // A board that never answers the polls shows in the title after a
     // second; a valid reply, the end of polling, closing the port or the
     // device going away (a bare pty is not awaited) bring the title back.
@@ -235,8 +311,11 @@ private slots:
             h.pty().CloseMaster();
             QTRY_COMPARE_WITH_TIMEOUT(h.boxes().shown.size(), 1, 5000);
         }
-        if (end != QLatin1String("reply"))
+        // Closed or gone, the port holds polling: the title says so.
+        if (end == QLatin1String("poll"))
             QCOMPARE(h.dlg().windowTitle(), kTitle);
+        else if (end != QLatin1String("reply"))
+            QCOMPARE(h.dlg().windowTitle(), kHeldTitle);
         QCOMPARE(h.dlg().geometry(), geometry);
         if (h.dlg().isTimerRunning(TIMER_POLL))
             h.Click(IDC_POLL);

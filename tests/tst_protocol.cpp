@@ -39,26 +39,31 @@ struct Listener {
 
     void Feed(const std::vector<std::uint8_t>& bytes)
     {
-        for (std::uint8_t b : bytes) {
-            switch (rx.Feed(address, b)) {
-            case FeedResult::FrameGood:
-                frames.emplace_back(rx.frame(), rx.frame() + rx.frameLength());
-                break;
-            case FeedResult::FrameBad:
-                ++bad;
-                break;
-            case FeedResult::Overlong:
-                ++overlong;
-                break;
-            case FeedResult::OtherAddress:
-                ++otherAddress;
-                break;
-            case FeedResult::NotListening:
-                ++notListening;
-                break;
-            case FeedResult::Pending:
-                break;
-            }
+        for (std::uint8_t b : bytes)
+            rx.Feed(address, b, [this](const FrameEnd& end) { Count(end.fate); });
+    }
+
+    void Count(FeedResult fate)
+    {
+        switch (fate) {
+        case FeedResult::FrameGood:
+            frames.emplace_back(rx.frame(), rx.frame() + rx.frameLength());
+            break;
+        case FeedResult::FrameBad:
+        case FeedResult::ImpossibleValue:
+            ++bad;
+            break;
+        case FeedResult::Overlong:
+            ++overlong;
+            break;
+        case FeedResult::OtherAddress:
+            ++otherAddress;
+            break;
+        case FeedResult::NotListening:
+            ++notListening;
+            break;
+        case FeedResult::Pending:
+            break;
         }
     }
 };
@@ -71,9 +76,14 @@ std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> 
     return out;
 }
 
-std::vector<std::uint8_t> StatusReply(std::uint8_t address, int opening)
+std::vector<std::uint8_t> StatusReply(std::uint8_t address, int opening, int strain = 2048, int threshold = 3000)
 {
-    return EncodeFrame(kResponseHeader, address, CMD_READ_STATUS, {opening, 2048, 3000});
+    return EncodeFrame(kResponseHeader, address, CMD_READ_STATUS, {opening, strain, threshold});
+}
+
+std::vector<std::uint8_t> LimitsReply(std::uint8_t address, int max, int min)
+{
+    return EncodeFrame(kResponseHeader, address, RSP_OPENING_LIMITS, {max, min});
 }
 
 // A frame as the table names it: "grab 500 200".
@@ -454,56 +464,167 @@ private slots:
         Listener l(kLongestReplyLen);
         l.Feed(Join({{0xEE, 0x16, 0x01, static_cast<std::uint8_t>(len)}, StatusReply(1, 500), StatusReply(1, 600)}));
         QCOMPARE(l.overlong, overlong);
-        // A LEN that is taken swallows the first reply; a refused one costs
-        // nothing.
-        QCOMPARE(int(l.frames.size()), overlong ? 2 : 1);
+        // A refused LEN costs nothing; a taken one makes a frame that fails,
+        // and the reply inside it is found.
+        QCOMPARE(int(l.frames.size()), 2);
+        QCOMPARE(l.bad, 1 - overlong);
         QCOMPARE(l.frames.back(), StatusReply(1, 600));
     }
 
-    // A stray header in front of good replies costs at most the reply it
-    // runs into.
-    void strayFragmentCostsAtMostTheReplyItRunsInto_data()
+    // A stray header, or a reply cut short on the line, in front of good
+    // replies costs none of them: the bytes of a frame that fails its
+    // checksum are searched again for the next header.
+    void strayFragmentCostsNoReply_data()
     {
         QTest::addColumn<std::vector<std::uint8_t>>("fragment");
-        QTest::addColumn<int>("lost");
+        QTest::addColumn<int>("bad");  // frames that fail on the way
         QTest::newRow("EE 16 01: the next header byte is no length")
             << std::vector<std::uint8_t>{0xEE, 0x16, 0x01} << 0;
         QTest::newRow("EE 16: the next header byte is no address") << std::vector<std::uint8_t>{0xEE, 0x16} << 0;
-        QTest::newRow("a status reply cut after its data began")
-            << std::vector<std::uint8_t>{0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4} << 1;
+        QTest::newRow("EE EE 16 01 01: a header as noise, LEN 1")
+            << std::vector<std::uint8_t>{0xEE, 0xEE, 0x16, 0x01, 0x01} << 1;
         QTest::newRow("a limits reply cut before its checksum")
             << std::vector<std::uint8_t>{0xEE, 0x16, 0x01, 0x05, 0x13, 0xE8, 0x03, 0xE0, 0xFC} << 1;
+        QTest::newRow("EE 16 01 07 14 10 27") << std::vector<std::uint8_t>{0xEE, 0x16, 0x01, 0x07, 0x14, 0x10, 0x27}
+                                              << 1;
+        // A status reply cut after each of its bytes from LEN to the last data byte.
+        const auto status = StatusReply(1, 321);
+        for (std::size_t keep = 4; keep < status.size(); ++keep)
+            QTest::addRow("a status reply cut after %zu bytes", keep)
+                << std::vector<std::uint8_t>(status.begin(), status.begin() + std::ptrdiff_t(keep)) << 1;
     }
-    void strayFragmentCostsAtMostTheReplyItRunsInto()
+    void strayFragmentCostsNoReply()
     {
         QFETCH(std::vector<std::uint8_t>, fragment);
-        QFETCH(int, lost);
-        Listener l(kLongestReplyLen);
+        QFETCH(int, bad);
         std::vector<std::uint8_t> stream = fragment;
-        for (int i = 0; i < 20; ++i)
-            stream = Join({stream, StatusReply(1, i)});
+        std::vector<std::vector<std::uint8_t>> sent;
+        for (int i = 0; i < 20; ++i) {
+            sent.push_back(StatusReply(1, i));
+            stream = Join({stream, sent.back()});
+        }
+        Listener l(kLongestReplyLen);
         l.Feed(stream);
-        QCOMPARE(int(l.frames.size()), 20 - lost);
-        QCOMPARE(l.frames.back(), StatusReply(1, 19));
+        QCOMPARE(l.frames, sent);
+        QCOMPARE(l.bad, bad);
+        QVERIFY(l.rx.searching());
+    }
+
+    // Fragments and headers as noise between replies, cut anywhere into
+    // reads: every whole reply comes out once, in order, and nothing else.
+    void cutRepliesAndHeaderNoiseCostOnlyThemselves()
+    {
+        const auto a = StatusReply(1, 100);
+        const auto b = LimitsReply(1, 1000, -800);
+        const auto c = StatusReply(1, -3000);
+        const std::vector<std::uint8_t> stream =
+            Join({{0xEE, 0x16, 0x01, 0x07, 0x14, 0x10, 0x27}, a, {0xEE, 0x16, 0x01, 0x05}, b, {0xEE, 0xEE, 0x16, 0x01},
+                  {0xEE, 0x16, 0x01, 0x07, 0x14}, c, {0xEE, 0x16}, a, std::vector<std::uint8_t>(b.begin(), b.end() - 1),
+                  c});
+        const QStringList replies{
+            QStringLiteral("board 1 code 14 values 100,2048,3000 frame ee 16 01 07 14 64 00 00 08 b8 0b 4b"),
+            QStringLiteral("board 1 code 15 values 1000,-800 frame ee 16 01 05 15 e8 03 e0 fc e2"),
+            QStringLiteral("board 1 code 14 values -3000,2048,3000 frame ee 16 01 07 14 48 f4 00 08 b8 0b 23"),
+            QStringLiteral("board 1 code 14 values 100,2048,3000 frame ee 16 01 07 14 64 00 00 08 b8 0b 4b"),
+            QStringLiteral("board 1 code 14 values -3000,2048,3000 frame ee 16 01 07 14 48 f4 00 08 b8 0b 23"),
+        };
+        for (std::size_t cut = 1; cut <= stream.size(); ++cut) {
+            ReplyStream rx;
+            rx.SetAddress(1);
+            StreamRecord seen;
+            for (std::size_t at = 0; at < stream.size(); at += cut)
+                seen.Take(rx.Feed(stream.data() + at, std::min(cut, stream.size() - at)));
+            QCOMPARE(seen.replies, replies);
+        }
+    }
+
+    // A frame whose checksum passes but which carries a value no board sends
+    // (strain and its threshold are 12-bit; an opening lies in the range the
+    // console lets the limits be set to) is dropped, and its bytes searched
+    // again like a frame that failed its checksum.
+    void valueNoBoardSendsIsDropped_data()
+    {
+        QTest::addColumn<std::vector<std::uint8_t>>("frame");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("strain 4095") << StatusReply(1, 500, 4095, 0) << true;
+        QTest::newRow("strain 4096") << StatusReply(1, 500, 4096, 0) << false;
+        QTest::newRow("threshold 4095") << StatusReply(1, 500, 0, 4095) << true;
+        QTest::newRow("threshold 4096") << StatusReply(1, 500, 0, 4096) << false;
+        QTest::newRow("threshold 65535") << StatusReply(1, 500, 0, 65535) << false;
+        QTest::newRow("opening -3000") << StatusReply(1, -3000) << true;
+        QTest::newRow("opening -3001") << StatusReply(1, -3001) << false;
+        QTest::newRow("opening 13000") << StatusReply(1, 13000) << true;
+        QTest::newRow("opening 13001") << StatusReply(1, 13001) << false;
+        QTest::newRow("MAX 13000, MIN -3000") << LimitsReply(1, 13000, -3000) << true;
+        QTest::newRow("MAX 12800 (set beyond the label's 1000)") << LimitsReply(1, 12800, -2000) << true;
+        QTest::newRow("MAX 13001") << LimitsReply(1, 13001, 0) << false;
+        QTest::newRow("MIN -3001") << LimitsReply(1, 1000, -3001) << false;
+        QTest::newRow("the example frame with MIN -4586")
+            << vectors::ResponseExamples()[3].frame << false;
+    }
+    void valueNoBoardSendsIsDropped()
+    {
+        QFETCH(std::vector<std::uint8_t>, frame);
+        QFETCH(bool, taken);
+        const auto stream = Join({frame, StatusReply(1, 500)});
+        ReplyStream rx;
+        rx.SetAddress(1);
+        StreamRecord seen;
+        seen.Take(rx.Feed(stream.data(), stream.size()));
+        // Dropped, its bytes are searched again (the example's hold another
+        // board's header).
+        const int first = int(taken ? FeedResult::FrameGood : FeedResult::ImpossibleValue);
+        QCOMPARE(seen.fates.first(), first);
+        QCOMPARE(seen.fates.last(), int(FeedResult::FrameGood));
+        QCOMPARE(seen.replies.size(), taken ? 2 : 1);
+        QVERIFY(seen.replies.last().startsWith(QLatin1String("board 1 code 14 values 500,2048,3000 ")));
+    }
+
+    // A status reply cut after two data bytes, run into by the next whole
+    // one: the twelve bytes collected pass the checksum and read opening
+    // 236, strain 5870. Nothing of that is taken; the whole reply inside is.
+    void cutReplyRunIntoByTheNextShowsNothingMadeUp()
+    {
+        const std::vector<std::uint8_t> cut{0xEE, 0x16, 0x01, 0x07, 0x14, 0xEC, 0x00};
+        const auto whole = vectors::ResponseExamples()[2].frame;  // status 500/2048/3000
+        const auto stream = Join({cut, whole});
+        FrameBuffer mixed{};
+        std::copy(stream.begin(), stream.begin() + 12, mixed);
+        QCOMPARE(FrameChecksum(mixed, 12), std::uint8_t(mixed[11]));
+        QCOMPARE(ValuesOf(DecodeResponse(mixed)), (QList<int>{236, 5870, 0x0701}));
+
+        ReplyStream rx;
+        rx.SetAddress(1);
+        StreamRecord seen;
+        seen.Take(rx.Feed(stream.data(), stream.size()));
+        QCOMPARE(seen.fates, (QList<int>{int(FeedResult::ImpossibleValue), int(FeedResult::FrameGood)}));
+        QCOMPARE(seen.replies, QStringList{QStringLiteral(
+                                   "board 1 code 14 values 500,2048,3000 frame ee 16 01 07 14 f4 01 00 08 b8 0b dc")});
     }
 
     void resetForgetsAFrameInProgress()
     {
+        // Without a reset, a frame cut short fails once the next one has
+        // run into it, and the next one is found inside it.
         const std::vector<std::uint8_t> cut{0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4};
         Listener joined(kLongestReplyLen);
         joined.Feed(Join({cut, StatusReply(1, 500)}));
-        QVERIFY(joined.frames.empty());
+        QCOMPARE(joined.frames, (std::vector<std::vector<std::uint8_t>>{StatusReply(1, 500)}));
+        QCOMPARE(joined.bad, 1);
 
         Listener restarted(kLongestReplyLen);
         restarted.Feed(cut);
         QVERIFY(!restarted.rx.searching());
+        QCOMPARE(restarted.rx.inProgress(), cut.size());
         restarted.rx.Reset();
         QVERIFY(restarted.rx.searching());
+        QCOMPARE(restarted.rx.inProgress(), std::size_t{0});
         QCOMPARE(restarted.rx.frameLength(), 0u);
         QVERIFY(std::all_of(std::begin(restarted.rx.frame()), std::end(restarted.rx.frame()),
                             [](int entry) { return entry == 0; }));
         restarted.Feed(StatusReply(1, 500));
         QCOMPARE(restarted.frames, (std::vector<std::vector<std::uint8_t>>{StatusReply(1, 500)}));
+        QCOMPARE(restarted.bad, 0);
     }
 
     // What the machine reports for each frame, so that a caller can count
@@ -533,11 +654,8 @@ private slots:
         QFETCH(QList<int>, results);
         FrameAssembler rx(kResponseHeader, kLongestReplyLen);
         QList<int> reported;
-        for (std::uint8_t b : stream) {
-            const FeedResult result = rx.Feed(1, b);
-            if (result != FeedResult::Pending)
-                reported.append(int(result));
-        }
+        for (std::uint8_t b : stream)
+            rx.Feed(1, b, [&](const FrameEnd& end) { reported.append(int(end.fate)); });
         QCOMPARE(reported, results);
     }
 

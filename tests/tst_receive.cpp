@@ -73,8 +73,25 @@ private slots:
         QTest::newRow("foreign address then a good frame")
             << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x02}) + kLimits} << limitsOnly;
         QTest::newRow("EE and 16 inside the body")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x05, 0x13, 0xEE, 0x16, 0xEE, 0x00, 0x0B})}
+            << QStringList{"5870", "238", "", "", ""};
+        QTest::newRow("MIN -4586 is a value no board sends")
             << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x05, 0x13, 0xEE, 0x16, 0x16, 0xEE, 0x21})}
-            << QStringList{"5870", "-4586", "", "", ""};
+            << nothing;
+        QTest::newRow("strain 4096 is a value no board sends")
+            << QStringList{"1"}
+            << QList<QByteArray>{Frame(protocol::EncodeFrame(protocol::kResponseHeader, 1, 0x14, {500, 4096, 200}))}
+            << nothing;
+        QTest::newRow("a reply cut short on the line costs no reply behind it")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0x10, 0x27}), kStatus, kLimits}
+            << QStringList{"1000", "-800", "500", "2048", "3000"};
+        QTest::newRow("a cut reply run into by the next shows no made-up value")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xEC, 0x00}) + kStatus.left(3),
+                                                     kStatus.mid(3)}
+            << QStringList{"", "", "500", "2048", "3000"};
+        QTest::newRow("a header as noise costs no reply behind it")
+            << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0xEE, 0x16, 0x01, 0x01}) + kLimits}
+            << limitsOnly;
         QTest::newRow("LEN 0: its checksum is read as the code")
             << QStringList{"1"} << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x00, 0x01})} << nothing;
         QTest::newRow("status without data is not decoded")
@@ -166,7 +183,7 @@ private slots:
         protocol::FrameAssembler check(protocol::kResponseHeader);
         protocol::FeedResult last = protocol::FeedResult::Pending;
         for (std::uint8_t b : shortReply)
-            last = check.Feed(board, b);
+            check.Feed(board, b, [&](const protocol::FrameEnd& end) { last = end.fate; });
         QCOMPARE(last, protocol::FeedResult::FrameGood);
         m_h->Receive(Frame(shortReply));
         QCOMPARE(Fields(*m_h), before);
@@ -194,13 +211,25 @@ private slots:
         const QByteArray stream = Bytes({0xEE, 0x16, 0x02}) + wrong + Bytes({0xEE, 0x16, 0x01, 0x40}) + kStatus;
         QList<protocol::FeedResult> results;
         for (char c : stream) {
-            const protocol::FeedResult result = m_h->link().FeedRxByte(std::uint8_t(c));
-            if (result != protocol::FeedResult::Pending)
+            for (protocol::FeedResult result : m_h->link().FeedRxByte(std::uint8_t(c)))
                 results.append(result);
         }
         QCOMPARE(results, (QList<protocol::FeedResult>{protocol::FeedResult::OtherAddress, protocol::FeedResult::FrameBad,
                                                         protocol::FeedResult::Overlong, protocol::FeedResult::FrameGood}));
         QCOMPARE(m_h->Text(IDC_OPENING), QStringLiteral("500"));
+
+        // A reply cut short and run into by the next: the mixed bytes are
+        // dropped for their values, the next reply is found inside them.
+        const QByteArray cut = Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xEC, 0x00});
+        const QByteArray next = Frame(protocol::EncodeFrame(protocol::kResponseHeader, 1, 0x14, {600, 100, 200}));
+        results.clear();
+        for (char c : cut + next) {
+            for (protocol::FeedResult result : m_h->link().FeedRxByte(std::uint8_t(c)))
+                results.append(result);
+        }
+        QCOMPARE(results, (QList<protocol::FeedResult>{protocol::FeedResult::ImpossibleValue,
+                                                        protocol::FeedResult::FrameGood}));
+        QCOMPARE(m_h->Text(IDC_OPENING), QStringLiteral("600"));
     }
 
     void noReplyIsTakenBeforeTheFirstCommand()

@@ -234,6 +234,7 @@ private slots:
         QCOMPARE(boxes.shown[0].style, ui::BoxStyle::Warning);
         QCOMPARE(f.trend().recording().active(), nullptr);
         QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.console().dlg().windowTitle(), QStringLiteral("Varnex上位机软件"));
 
         // Nothing else is touched: the console and the trend go on, and no
         // second message follows.
@@ -263,13 +264,24 @@ private slots:
         QCOMPARE(f.trend().recording().active(), nullptr);
         QCOMPARE(entry->text(), QStringLiteral("开始记录(&L)..."));
 
+        QCOMPARE(f.console().dlg().windowTitle(), QStringLiteral("Varnex上位机软件"));
+
         f.nextBase = dir.filePath(QStringLiteral("first"));
         f.Choose(app::IDM_RECORD);
         QCOMPARE(entry->text(), QStringLiteral("停止记录(&L)"));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first.csv"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("first-traffic.txt"))));
+        // The recording shows in the console's title, after any state it shows.
+        QCOMPARE(f.console().dlg().windowTitle(), QStringLiteral("Varnex上位机软件 - 记录中：first"));
+        f.console().OpenPort();
+        f.console().Click(IDC_POLL);
+        f.console().Click(IDC_OPEN_PORT);
+        QCOMPARE(f.console().dlg().windowTitle(), QStringLiteral("Varnex上位机软件 - 周期状态已暂停 - 记录中：first"));
+        f.console().OpenPort();
+        f.console().Click(IDC_POLL);
         f.Choose(app::IDM_RECORD);
         QCOMPARE(entry->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.console().dlg().windowTitle(), QStringLiteral("Varnex上位机软件"));
         QCOMPARE(f.suggested.size(), 2);  // stopping asks nothing
 
         f.Choose(app::IDM_RECORD);
@@ -350,6 +362,7 @@ private slots:
         QVERIFY2(boxes.shown[0].text.contains(reason), qPrintable(boxes.shown[0].text));
         QCOMPARE(f.trend().recording().active(), nullptr);
         QCOMPARE(f.MenuEntry(app::IDM_RECORD)->text(), QStringLiteral("开始记录(&L)..."));
+        QCOMPARE(f.console().dlg().windowTitle(), QStringLiteral("Varnex上位机软件"));
         if (otherThere)
             QCOMPARE(Content(otherPath), QByteArray("an earlier recording\n"));
         else

@@ -4,6 +4,7 @@
 #include "support/ConsoleHarness.h"
 #include "console/ControlIds.h"
 #include "protocol/FrameAssembler.h"
+#include "protocol/ResponseDecoder.h"
 #include "protocol/FrameCodec.h"
 #include "serial/PublishedPorts.h"
 
@@ -125,22 +126,24 @@ private slots:
             const int stretch = random.bounded(1, 600);
             for (int i = 0; i < stretch; ++i)
                 stream.append(char(random.bounded(0, 0xEE)));
-            stream.append(StatusReply(frames % 30000, frames % 4096, 3000));
+            stream.append(StatusReply(frames % 13001, frames % 4096, 3000));
             ++frames;
         }
-        stream.append(StatusReply(-12345, 65535, 4095));
+        stream.append(StatusReply(-3000, 4095, 4095));
         ++frames;
 
         // The machine the console assembles with finds every frame, in order.
-        protocol::FrameAssembler rx(protocol::kResponseHeader, protocol::kLongestReplyLen);
+        protocol::FrameAssembler rx(protocol::kResponseHeader, protocol::kLongestReplyLen, &protocol::BoardCouldSend);
         int found = 0;
         bool inOrder = true;
         for (char c : stream) {
-            if (rx.Feed(1, std::uint8_t(c)) == protocol::FeedResult::FrameGood) {
+            rx.Feed(1, std::uint8_t(c), [&](const protocol::FrameEnd& end) {
+                if (end.fate != protocol::FeedResult::FrameGood)
+                    return;
                 const auto& buf = rx.frame();
-                inOrder = inOrder && (buf[5] | (buf[6] << 8)) == (found < frames - 1 ? found % 30000 : 0xCFC7);
+                inOrder = inOrder && (buf[5] | (buf[6] << 8)) == (found < frames - 1 ? found % 13001 : 0xF448);
                 ++found;
-            }
+            });
         }
         QCOMPARE(found, frames);
         QVERIFY(inOrder);
@@ -148,8 +151,8 @@ private slots:
         // The console takes every byte and shows the last frame.
         h.pty().Write(stream);
         QTRY_COMPARE_WITH_TIMEOUT(h.dlg().logText().size(), qsizetype{3 * stream.size()}, 20000);
-        QCOMPARE(h.Text(IDC_OPENING), QStringLiteral("-12345"));
-        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("65535"));
+        QCOMPARE(h.Text(IDC_OPENING), QStringLiteral("-3000"));
+        QCOMPARE(h.Text(IDC_STRAIN), QStringLiteral("4095"));
     }
 
     void hostileFieldTextIsReadByTheRule_data()

@@ -244,6 +244,41 @@ private slots:
             QVERIFY2(QString::fromStdString(*refused).contains("letters, digits"), refused->c_str());
     }
 
+    // Cut replies and header noise: each refused with a clear message when
+    // it cannot be done.
+    void faultOptionsAreRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("cutEvery");
+        QTest::addColumn<bool>("headerNoise");
+        QTest::addColumn<QString>("error");  // empty: accepted
+        QTest::newRow("cut every third") << QStringList{"--cut-every", "3"} << 3 << false << QString();
+        QTest::newRow("header noise") << QStringList{"--noise", "5", "--header-noise"} << 0 << true << QString();
+        QTest::newRow("header noise first") << QStringList{"--header-noise", "--noise", "5"} << 0 << true << QString();
+        QTest::newRow("header noise without noise") << QStringList{"--header-noise"} << 0 << false << "needs --noise";
+        QTest::newRow("cut every -1") << QStringList{"--cut-every", "-1"} << 0 << false << "whole number";
+        QTest::newRow("cut every what") << QStringList{"--cut-every"} << 0 << false << "needs a number";
+    }
+    void faultOptionsAreRead()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, cutEvery);
+        QFETCH(bool, headerNoise);
+        QFETCH(QString, error);
+        SimOptions options;
+        const auto refused = ParseArguments(arguments, &options);
+        if (!error.isEmpty()) {
+            QVERIFY(refused.has_value());
+            QVERIFY2(QString::fromStdString(*refused).contains(error), refused->c_str());
+            return;
+        }
+        QVERIFY2(!refused.has_value(), refused->c_str());
+        QCOMPARE(options.cutEvery, cutEvery);
+        QCOMPARE(options.headerNoise, headerNoise);
+        const QString usage = QString::fromLatin1(SimUsage());
+        QVERIFY(usage.contains(QLatin1String("--cut-every N")) && usage.contains(QLatin1String("--header-noise")));
+    }
+
     void readsTrafficCaptures_data()
     {
         QTest::addColumn<QString>("text");

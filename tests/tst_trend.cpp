@@ -515,21 +515,33 @@ private slots:
         QTest::addColumn<int>("decoded");             // replies counted as decoded
         QTest::addColumn<int>("badChecksum");         // frames counted as dropped for it
         QTest::addColumn<int>("otherAddress");
+        QTest::addColumn<int>("impossible");          // frames dropped for a value no board sends
 
         const QByteArray first = StatusReply(1, 100, 10, 200);
         const QByteArray second = StatusReply(1, -250, 20, 200);
-        QTest::newRow("replies in turn") << QList<QByteArray>{first, second} << QList<double>{100, -250} << "-250" << 2 << 0 << 0;
+        QTest::newRow("replies in turn") << QList<QByteArray>{first, second} << QList<double>{100, -250} << "-250" << 2 << 0 << 0 << 0;
         QTest::newRow("one with a bad checksum between")
             << QList<QByteArray>{first, WithBadChecksum(StatusReply(1, 150, 15, 200)), second}
-            << QList<double>{100, -250} << "-250" << 2 << 1 << 0;
+            << QList<double>{100, -250} << "-250" << 2 << 1 << 0 << 0;
         QTest::newRow("one for another board between")
-            << QList<QByteArray>{first, StatusReply(2, 150, 15, 200), second} << QList<double>{100, -250} << "-250" << 2 << 0 << 1;
+            << QList<QByteArray>{first, StatusReply(2, 150, 15, 200), second} << QList<double>{100, -250} << "-250" << 2 << 0 << 1 << 0;
         QTest::newRow("split over reads, noise before")
             << QList<QByteArray>{Bytes({0x00, 0xEE, 0x07}) + first.left(5), first.mid(5), second}
-            << QList<double>{100, -250} << "-250" << 2 << 0 << 0;
-        QTest::newRow("only a bad checksum") << QList<QByteArray>{WithBadChecksum(first)} << QList<double>{} << "" << 0 << 1 << 0;
+            << QList<double>{100, -250} << "-250" << 2 << 0 << 0 << 0;
+        QTest::newRow("only a bad checksum") << QList<QByteArray>{WithBadChecksum(first)} << QList<double>{} << "" << 0 << 1 << 0 << 0;
         QTest::newRow("opening limits are not status")
-            << QList<QByteArray>{LimitsReply(1, 1000, -800), first} << QList<double>{100} << "100" << 2 << 0 << 0;
+            << QList<QByteArray>{LimitsReply(1, 1000, -800), first} << QList<double>{100} << "100" << 2 << 0 << 0 << 0;
+        // Cut short on the line and run into by the next reply: the bytes
+        // dropped as a bad frame (or, where the checksum happens to pass, for
+        // a value no board sends), the next reply found inside them.
+        QTest::newRow("a reply cut short, then whole ones")
+            << QList<QByteArray>{first, Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0x10, 0x27}), second}
+            << QList<double>{100, -250} << "-250" << 2 << 1 << 0 << 0;
+        QTest::newRow("a cut reply whose mix passes its checksum")
+            << QList<QByteArray>{Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xEC, 0x00}), second}
+            << QList<double>{-250} << "-250" << 1 << 0 << 0 << 1;
+        QTest::newRow("strain 4096") << QList<QByteArray>{StatusReply(1, 300, 4096, 200), second}
+                                     << QList<double>{-250} << "-250" << 1 << 0 << 0 << 1;
     }
     void trendPlotsExactlyWhatTheFieldsShowed()
     {
@@ -539,6 +551,7 @@ private slots:
         QFETCH(int, decoded);
         QFETCH(int, badChecksum);
         QFETCH(int, otherAddress);
+        QFETCH(int, impossible);
         TrendFixture f;
         f.OpenAndAddress();
         TrendWindow& window = OpenWindow(f);
@@ -551,6 +564,7 @@ private slots:
         QCOMPARE(counts.decoded(), qint64(decoded));
         QCOMPARE(counts.badChecksum(), qint64(badChecksum));
         QCOMPARE(counts.foreignAddress(), qint64(otherAddress));
+        QCOMPARE(counts.impossibleValue(), qint64(impossible));
     }
 
     void limitLinesAppearOnceLimitsAreKnown()

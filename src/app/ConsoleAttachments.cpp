@@ -4,6 +4,7 @@
 #include "console/VarnexDlg.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 namespace app {
 
@@ -37,10 +38,16 @@ void ConsoleAttachments::OnSysCommand(unsigned id)
         m_trend.recording().Toggle();
 }
 
+// The window menu's entry says what its next choice does; the title says
+// that a recording runs and into which files, where the operator sees it
+// whatever the console shows (and on the task bar, minimised).
 void ConsoleAttachments::OnRecordingChanged(bool recording)
 {
     m_dlg.systemMenu().Item(IDM_RECORD)->setText(recording ? QStringLiteral("停止记录(&L)")
                                                            : QStringLiteral("开始记录(&L)..."));
+    const trend::Recording* active = m_trend.recording().active();
+    m_dlg.SetTitleNote(recording && active ? QStringLiteral("记录中：%1").arg(QFileInfo(active->base()).fileName())
+                                           : QString());
 }
 
 }  // namespace app

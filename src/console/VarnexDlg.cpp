@@ -72,10 +72,14 @@ CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, ui::MessagePresenter* p
     new BoxModality(*this, *GetDlgItem(IDC_ESTOP));
     new EStopKey(*this, [this] { Dispatch([this] { OnEStop(); }); });
     connect(&m_link, &gripper::Link::BytesTaken, this, &CMainDlg::OnCommEvent);
+    m_statusFields = std::make_unique<StaleFields>(
+        QList<QWidget*>{GetDlgItem(IDC_OPENING), GetDlgItem(IDC_STRAIN), GetDlgItem(IDC_STRAIN_LIMIT)});
     connect(&m_link, &gripper::Link::ReplyDecoded, this,
             [this](int, int, const protocol::DecodedResponse& values) {
                 m_replyWatch.ReplyCame();
                 HandleResponse(values);
+                if (std::holds_alternative<protocol::GripperStatus>(values))
+                    m_statusFields->Refreshed();
             });
     connect(&m_link, &gripper::Link::Lost, this, &CMainDlg::OnPortLost);
     connect(&m_link, &gripper::Link::Back, this, &CMainDlg::OnPortBack);
@@ -175,8 +179,10 @@ void CMainDlg::MessageBox(const QString& text)
 void CMainDlg::SetTimer(int id, int periodMs)
 {
     m_timers[id].start(periodMs, this);
-    if (id == TIMER_POLL)
+    if (id == TIMER_POLL) {
         m_replyWatch.Start();
+        UpdateTitle();
+    }
 }
 
 void CMainDlg::KillTimer(int id)
@@ -184,8 +190,10 @@ void CMainDlg::KillTimer(int id)
     const auto it = m_timers.find(id);
     if (it != m_timers.end())
         it->second.stop();
-    if (id == TIMER_POLL)
+    if (id == TIMER_POLL) {
         m_replyWatch.Stop();
+        UpdateTitle();
+    }
 }
 
 bool CMainDlg::isTimerRunning(int id) const

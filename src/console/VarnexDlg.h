@@ -9,6 +9,7 @@
 #include "console/ReceivedByteFormatter.h"
 #include "console/ReplyFieldWriter.h"
 #include "console/ReplyWatch.h"
+#include "console/StaleFields.h"
 #include "console/SystemMenu.h"
 #include "link/Link.h"
 #include "protocol/CommandLimits.h"
@@ -77,6 +78,10 @@ public:
     // everything else is the window's default processing.
     void OnSysCommand(unsigned nID, long lParam);
     SystemMenu& systemMenu() { return *m_sysMenu; }
+    // A note that what is attached beside the console adds to the end of
+    // the window title, whatever state the title shows (a recording in
+    // progress); empty for none.
+    void SetTitleNote(const QString& note);
 
     std::uint8_t GetBoardId();
     // Seals the frame built in the transmit buffer and has the link send it.
@@ -115,8 +120,10 @@ private:
     void OnPortLost(const serial::PortProblem& problem, bool awaited);
     void OnPortBack();
     // The window title says when the port is lost and awaited, or else when
-    // the polled board has stopped answering.
+    // the polled board has stopped answering, or else when polling is held
+    // (switched on, its timer stopped by the port's closing or loss).
     void UpdateTitle();
+    bool isPollingHeld() const;
 
     void SetTimer(int id, int periodMs);
     void KillTimer(int id);
@@ -143,7 +150,10 @@ private:
     // Polling that the loss of the port held, resumed when the port is back.
     bool m_pollWhenBack = false;
     ReplyWatch m_replyWatch{[this] { UpdateTitle(); }};
+    // The fields status replies fill, grey once no status reply refreshes them.
+    std::unique_ptr<StaleFields> m_statusFields;
     QString m_title;
+    QString m_titleNote;
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};
     std::map<int, QBasicTimer> m_timers;

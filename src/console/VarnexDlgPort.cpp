@@ -83,12 +83,27 @@ void CMainDlg::OnPortBack()
 
 void CMainDlg::UpdateTitle()
 {
+    QString title = m_title;
     if (const auto awaited = m_link.awaitedPort())
-        setWindowTitle(QStringLiteral("%1 - 串口 %2 已断开，等待重新连接").arg(m_title, awaited->name));
+        title = QStringLiteral("%1 - 串口 %2 已断开，等待重新连接").arg(m_title, awaited->name);
     else if (m_replyWatch.silent())
-        setWindowTitle(QStringLiteral("%1 - 电路板 %2 无应答").arg(m_title).arg(m_link.boardId()));
-    else
-        setWindowTitle(m_title);
+        title = QStringLiteral("%1 - 电路板 %2 无应答").arg(m_title).arg(m_link.boardId());
+    else if (isPollingHeld())
+        title = QStringLiteral("%1 - 周期状态已暂停").arg(m_title);
+    if (!m_titleNote.isEmpty())
+        title += QStringLiteral(" - ") + m_titleNote;
+    setWindowTitle(title);
+}
+
+void CMainDlg::SetTitleNote(const QString& note)
+{
+    m_titleNote = note;
+    UpdateTitle();
+}
+
+bool CMainDlg::isPollingHeld() const
+{
+    return m_polling && !isTimerRunning(TIMER_POLL);
 }
 
 }  // namespace console

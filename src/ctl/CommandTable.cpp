@@ -42,7 +42,8 @@ const std::vector<CommandSpec>& CommandSpecs()
          "that arrives within --timeout"},
         {Command::Monitor, "monitor", "",
          "decode everything that arrives on the port (replies of any address, command frames), one line per "
-         "frame with its time; noise and bad checksums are counted and shown as such; until Ctrl+C or --count"},
+         "frame with its time; noise, bad checksums and replies carrying a value no board sends are counted and "
+         "shown as such; until Ctrl+C or --count"},
     };
     return commands;
 }

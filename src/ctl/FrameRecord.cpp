@@ -22,6 +22,8 @@ const char* KindName(FrameKind kind)
         return "command";
     case FrameKind::BadChecksum:
         return "bad_checksum";
+    case FrameKind::ImpossibleValue:
+        return "impossible_value";
     case FrameKind::Noise:
         return "noise";
     case FrameKind::Overlong:

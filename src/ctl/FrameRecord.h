@@ -12,11 +12,13 @@
 
 namespace ctl {
 
-enum class FrameKind { Reply, Command, BadChecksum, Noise, Overlong };
+enum class FrameKind { Reply, Command, BadChecksum, ImpossibleValue, Noise, Overlong };
 
 struct SeenFrame {
     FrameKind kind = FrameKind::Reply;
-    std::vector<std::uint8_t> bytes;  // the whole frame, the noise, or an overlong frame's header and address
+    // The whole frame, the noise, or an overlong frame's header and address;
+    // a dropped frame up to the next frame found inside it.
+    std::vector<std::uint8_t> bytes;
     std::chrono::system_clock::time_point when;
 };
 

@@ -1,5 +1,7 @@
 #include "ctl/LineMonitor.h"
 
+#include "protocol/ResponseDecoder.h"
+
 #include <algorithm>
 
 using namespace protocol;
@@ -18,7 +20,7 @@ constexpr std::size_t kOverlongShown = 3;
 }  // namespace
 
 LineMonitor::LineMonitor()
-    : m_replies(kResponseHeader, kLongestReplyLen), m_commands(kCommandHeader, kLongestCommandLen)
+    : m_replies(kResponseHeader, kLongestReplyLen, &BoardCouldSend), m_commands(kCommandHeader, kLongestCommandLen)
 {
 }
 
@@ -27,19 +29,18 @@ void LineMonitor::TakeNoise(std::size_t count, std::chrono::system_clock::time_p
 {
     if (count == 0)
         return;
-    seen.push_back({FrameKind::Noise, {m_held.begin(), m_held.begin() + count}, when});
-    m_held.erase(m_held.begin(), m_held.begin() + count);
+    seen.push_back({FrameKind::Noise, {m_held.begin(), m_held.begin() + std::ptrdiff_t(count)}, when});
+    m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(count));
     m_counts.noiseBytes += static_cast<long long>(count);
 }
 
-// The frame is the last `length` bytes held; whatever came before it is noise.
-void LineMonitor::TakeFrame(FrameKind kind, std::size_t length, std::chrono::system_clock::time_point when,
-                            std::vector<SeenFrame>& seen)
+void LineMonitor::TakeFrame(FrameKind kind, std::size_t start, std::size_t end,
+                            std::chrono::system_clock::time_point when, std::vector<SeenFrame>& seen)
 {
-    length = std::min(length, m_held.size());
-    TakeNoise(m_held.size() - length, when, seen);
-    seen.push_back({kind, m_held, when});
-    m_held.clear();
+    TakeNoise(start, when, seen);
+    const auto frameEnd = m_held.begin() + std::ptrdiff_t(end - start);
+    seen.push_back({kind, {m_held.begin(), frameEnd}, when});
+    m_held.erase(m_held.begin(), frameEnd);
     switch (kind) {
     case FrameKind::Reply:
         ++m_counts.replies;
@@ -50,12 +51,70 @@ void LineMonitor::TakeFrame(FrameKind kind, std::size_t length, std::chrono::sys
     case FrameKind::BadChecksum:
         ++m_counts.badChecksums;
         break;
+    case FrameKind::ImpossibleValue:
+        ++m_counts.impossibleValues;
+        break;
     case FrameKind::Overlong:
         ++m_counts.overlong;
         break;
     case FrameKind::Noise:
         break;
     }
+}
+
+void LineMonitor::TakeDropped(std::size_t nextStart, std::chrono::system_clock::time_point when,
+                              std::vector<SeenFrame>& seen)
+{
+    if (!m_dropped)
+        return;
+    const std::size_t start = m_held.size() - m_dropped->fromEnd;
+    const std::size_t end = std::clamp(nextStart, start + 1, start + m_dropped->length);
+    const FrameKind kind = m_dropped->kind;
+    m_dropped.reset();
+    TakeFrame(kind, start, end, when, seen);
+}
+
+void LineMonitor::OnFrameEnd(FrameAssembler& machine, bool reply, const FrameEnd& end,
+                             std::chrono::system_clock::time_point when, std::vector<SeenFrame>& seen)
+{
+    FrameAssembler& other = reply ? m_commands : m_replies;
+    // Where the frame lies among the bytes held, counted from their end.
+    std::size_t stopFromEnd = end.behind;
+    std::size_t length = machine.frameLength();
+    FrameKind kind = FrameKind::Noise;
+    switch (end.fate) {
+    case FeedResult::FrameGood:
+        kind = reply ? FrameKind::Reply : FrameKind::Command;
+        break;
+    case FeedResult::FrameBad:
+        kind = FrameKind::BadChecksum;
+        break;
+    case FeedResult::ImpossibleValue:
+        kind = FrameKind::ImpossibleValue;
+        break;
+    case FeedResult::Overlong:
+        // Its LEN byte is not shown with it: it may begin the next frame.
+        ++stopFromEnd;
+        length = kOverlongShown;
+        kind = FrameKind::Overlong;
+        break;
+    case FeedResult::Pending:
+    case FeedResult::OtherAddress:
+    case FeedResult::NotListening:
+        return;
+    }
+    TakeDropped(m_held.size() - std::min(m_held.size(), stopFromEnd + length), when, seen);
+    // What was shown before is not shown again.
+    length = std::min(length, m_held.size() - stopFromEnd);
+    const std::size_t startFromEnd = stopFromEnd + length;
+    if (end.fate == FeedResult::FrameGood)
+        TakeFrame(kind, m_held.size() - startFromEnd, m_held.size() - stopFromEnd, when, seen);
+    else if (length > 0)
+        // Shown once it is known where the next frame inside it begins.
+        m_dropped = Dropped{kind, startFromEnd, length, &machine};
+    if (kind != FrameKind::Overlong)
+        // The bytes were this frame's: the other machine's reading of them is void.
+        other.Reset();
 }
 
 std::vector<SeenFrame> LineMonitor::Feed(const std::uint8_t* bytes, std::size_t count,
@@ -65,31 +124,13 @@ std::vector<SeenFrame> LineMonitor::Feed(const std::uint8_t* bytes, std::size_t 
     for (std::size_t i = 0; i < count; ++i) {
         m_held.push_back(bytes[i]);
         for (FrameAssembler* machine : {&m_replies, &m_commands}) {
-            FrameAssembler* other = machine == &m_replies ? &m_commands : &m_replies;
             const bool reply = machine == &m_replies;
-            switch (machine->Feed(kAnyAddress, bytes[i])) {
-            case FeedResult::FrameGood:
-                TakeFrame(reply ? FrameKind::Reply : FrameKind::Command, machine->frameLength(), when, seen);
-                // The bytes were this frame's: the other machine's reading of them is void.
-                other->Reset();
-                break;
-            case FeedResult::FrameBad:
-                TakeFrame(FrameKind::BadChecksum, machine->frameLength(), when, seen);
-                other->Reset();
-                break;
-            case FeedResult::Overlong: {
-                const std::uint8_t lenByte = m_held.back();
-                m_held.pop_back();
-                TakeFrame(FrameKind::Overlong, kOverlongShown, when, seen);
-                m_held.push_back(lenByte);
-                break;
-            }
-            case FeedResult::Pending:
-            case FeedResult::OtherAddress:
-            case FeedResult::NotListening:
-                break;
-            }
+            machine->Feed(kAnyAddress, bytes[i],
+                          [&](const FrameEnd& end) { OnFrameEnd(*machine, reply, end, when, seen); });
         }
+        // A dropped frame ends where a frame in progress inside it begins.
+        if (m_dropped)
+            TakeDropped(m_held.size() - m_dropped->machine->inProgress(), when, seen);
         if (m_held.size() >= kLongestNoise && m_replies.searching() && m_commands.searching())
             TakeNoise(m_held.size(), when, seen);
     }

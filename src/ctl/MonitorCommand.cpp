@@ -35,9 +35,9 @@ int RunMonitor(Session& session)
     const auto finish = [&] {
         print(monitor.Finish(std::chrono::system_clock::now()));
         const MonitorCounts& c = monitor.counts();
-        std::fprintf(stderr, "varnexctl: seen replies %lld, commands %lld, bad checksums %lld, overlong %lld, "
-                     "noise bytes %lld\n",
-                     c.replies, c.commands, c.badChecksums, c.overlong, c.noiseBytes);
+        std::fprintf(stderr, "varnexctl: seen replies %lld, commands %lld, bad checksums %lld, impossible values %lld, "
+                     "overlong %lld, noise bytes %lld\n",
+                     c.replies, c.commands, c.badChecksums, c.impossibleValues, c.overlong, c.noiseBytes);
     };
 
     std::fprintf(stderr, "varnexctl: monitoring the line; Ctrl+C ends\n");

@@ -99,25 +99,27 @@ void SerialLink::OnCommEvent()
     const QByteArrayView bytes(input);
     qsizetype taken = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto event = m_replies.Feed(static_cast<std::uint8_t>(bytes[i]));
-        if (!event)
+        const std::vector<protocol::ReplyEvent> events = m_replies.Feed(static_cast<std::uint8_t>(bytes[i]));
+        if (events.empty())
             continue;
         if (i > taken)
             emit BytesTaken(bytes.sliced(taken, i - taken));
         taken = i;
-        ReportFrameEnd(*event);
+        for (const protocol::ReplyEvent& event : events)
+            ReportFrameEnd(event);
     }
     if (bytes.size() > taken)
         emit BytesTaken(bytes.sliced(taken));
 }
 
-protocol::FeedResult SerialLink::FeedRxByte(std::uint8_t b)
+std::vector<protocol::FeedResult> SerialLink::FeedRxByte(std::uint8_t b)
 {
-    const auto event = m_replies.Feed(b);
-    if (!event)
-        return protocol::FeedResult::Pending;
-    ReportFrameEnd(*event);
-    return event->fate;
+    std::vector<protocol::FeedResult> fates;
+    for (const protocol::ReplyEvent& event : m_replies.Feed(b)) {
+        ReportFrameEnd(event);
+        fates.push_back(event.fate);
+    }
+    return fates;
 }
 
 void SerialLink::ReportFrameEnd(const protocol::ReplyEvent& event)

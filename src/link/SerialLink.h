@@ -11,6 +11,8 @@
 
 #include <QTimer>
 
+#include <vector>
+
 namespace gripper {
 
 class SerialLink final : public Link {
@@ -36,9 +38,9 @@ public:
     void Send(const QByteArray& frame) override;
     void RefreshPorts() override;
 
-    // Takes one received byte; reports the frame it completes, decoded when
-    // its checksum matches, and says what became of the byte.
-    protocol::FeedResult FeedRxByte(std::uint8_t b);
+    // Takes one received byte; reports each frame it ends, decoded when it
+    // is good, and returns their fates in line order.
+    std::vector<protocol::FeedResult> FeedRxByte(std::uint8_t b);
 
     // The serial control, for tests that look at it or set it up to fail.
     CMSComm& comm() { return m_comm; }

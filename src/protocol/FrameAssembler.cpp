@@ -7,8 +7,8 @@
 
 namespace protocol {
 
-FrameAssembler::FrameAssembler(FrameHeader header, int longestLen)
-    : m_header(header), m_longestLen(std::clamp(longestLen, 0, kMaxFrameLen))
+FrameAssembler::FrameAssembler(FrameHeader header, int longestLen, FrameCheck check)
+    : m_header(header), m_longestLen(std::clamp(longestLen, 0, kMaxFrameLen)), m_check(check)
 {
 }
 
@@ -19,6 +19,27 @@ void FrameAssembler::Reset()
     std::fill(std::begin(m_rxBuf), std::end(m_rxBuf), 0);
     m_rxLen = 0;
     m_rxSum = 0;
+    m_addressByte = 0;
+    m_lenByte = 0;
+    m_replayCount = 0;
+    m_replayAt = 0;
+}
+
+std::size_t FrameAssembler::inProgress() const
+{
+    switch (s_rxState) {
+    case RxState::Searching:
+        return 0;
+    case RxState::FirstHeaderByte:
+        return 1;
+    case RxState::Header:
+        return 2;
+    case RxState::Address:
+        return 3;
+    case RxState::Body:
+        break;
+    }
+    return static_cast<std::size_t>(s_rxIndex);
 }
 
 bool FrameAssembler::ChecksumMatches(std::uint8_t checksum)
@@ -27,7 +48,28 @@ bool FrameAssembler::ChecksumMatches(std::uint8_t checksum)
     return checksum == m_rxSum;
 }
 
-FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
+void FrameAssembler::SearchAgainInside(FeedResult fate)
+{
+    std::uint8_t again[kFrameBufferSize];
+    std::size_t count = 0;
+    if (fate == FeedResult::Overlong) {
+        // Never collected: the second header byte starts nothing.
+        again[count++] = m_addressByte;
+        again[count++] = m_lenByte;
+    } else {
+        if (m_rxLen < kFrameOverhead)
+            return;  // forgotten (Reset) while its end was reported
+        for (std::uint32_t i = 1; i < m_rxLen; ++i)
+            again[count++] = static_cast<std::uint8_t>(i == 2 ? m_addressByte : m_rxBuf[i]);
+    }
+    for (std::size_t i = m_replayAt; i < m_replayCount && count < kFrameBufferSize; ++i)
+        again[count++] = m_replay[i];
+    std::copy(again, again + count, m_replay);
+    m_replayCount = count;
+    m_replayAt = 0;
+}
+
+FeedResult FrameAssembler::Step(int address, std::uint8_t b)
 {
     switch (s_rxState) {
     case RxState::FirstHeaderByte:
@@ -37,12 +79,10 @@ FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
             s_rxState = RxState::Searching;
         return FeedResult::Pending;
     case RxState::Header:
-        if (address == kAnyAddress) {
-            m_rxBuf[2] = b;
-            s_rxState = RxState::Address;
-            return FeedResult::Pending;
-        }
-        if (b == address) {
+        if (address == kAnyAddress || b == address) {
+            m_addressByte = b;
+            if (address == kAnyAddress)
+                m_rxBuf[2] = b;
             s_rxState = RxState::Address;
             return FeedResult::Pending;
         }
@@ -50,9 +90,8 @@ FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
         return (address >= 0 && address <= 0xFF) ? FeedResult::OtherAddress : FeedResult::NotListening;
     case RxState::Address:
         if (b > m_longestLen) {
-            // Like a refused address, a refused LEN byte may itself begin
-            // the next frame.
-            s_rxState = StartOver(b);
+            m_lenByte = b;
+            s_rxState = RxState::Searching;
             return FeedResult::Overlong;
         }
         m_rxBuf[0] = m_header.first;
@@ -71,7 +110,9 @@ FeedResult FrameAssembler::Feed(int address, std::uint8_t b)
             return FeedResult::Pending;
         }
         s_rxState = RxState::Searching;
-        return ChecksumMatches(b) ? FeedResult::FrameGood : FeedResult::FrameBad;
+        if (!ChecksumMatches(b))
+            return FeedResult::FrameBad;
+        return (m_check && !m_check(m_rxBuf)) ? FeedResult::ImpossibleValue : FeedResult::FrameGood;
     case RxState::Searching:
         break;
     }

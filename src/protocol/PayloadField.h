@@ -17,9 +17,6 @@ struct PayloadField {
     ValueRange range;  // what a sender may put in it
 };
 
-inline constexpr ValueRange kUnsigned16Range{0, 0xFFFF};
-inline constexpr ValueRange kSigned16Range{-0x8000, 0x7FFF};
-
 int ReadSigned16(int low, int high);
 int ReadUnsigned16(int low, int high);
 

@@ -1,7 +1,9 @@
 #pragma once
 // The replies the boards send, as one table: code, name and the values
-// they carry. The values are shown as received, so every 16-bit value is in
-// range.
+// they carry, each with the range a board can send it in. A strain value
+// and its threshold are 12-bit readings; an opening, current or limit, lies
+// in the range the console lets an operator set the limits to (a limit set
+// beyond the labels' 0~1000 is read back as set).
 
 #include "protocol/PayloadField.h"
 #include "protocol/Protocol.h"
@@ -11,12 +13,13 @@
 
 namespace protocol {
 
-inline constexpr PayloadField kMaxReplyField{"max", ValueKind::Signed16, kSigned16Range};
-inline constexpr PayloadField kMinReplyField{"min", ValueKind::Signed16, kSigned16Range};
-inline constexpr PayloadField kOpeningReplyField{"opening", ValueKind::Signed16, kSigned16Range};
-inline constexpr PayloadField kStrainReplyField{"strain", ValueKind::Unsigned16, kUnsigned16Range};
-inline constexpr PayloadField kStrainThresholdReplyField{"strain_threshold", ValueKind::Unsigned16,
-                                                         kUnsigned16Range};
+inline constexpr ValueRange kStrainRange{0, 4095};
+
+inline constexpr PayloadField kMaxReplyField{"max", ValueKind::Signed16, kOpeningRange};
+inline constexpr PayloadField kMinReplyField{"min", ValueKind::Signed16, kOpeningRange};
+inline constexpr PayloadField kOpeningReplyField{"opening", ValueKind::Signed16, kOpeningRange};
+inline constexpr PayloadField kStrainReplyField{"strain", ValueKind::Unsigned16, kStrainRange};
+inline constexpr PayloadField kStrainThresholdReplyField{"strain_threshold", ValueKind::Unsigned16, kStrainRange};
 
 // The reply to a read of the opening limits and the echo of a set carry
 // the same values.

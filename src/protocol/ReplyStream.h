@@ -1,14 +1,14 @@
 #pragma once
 // Replies out of the bytes received: found and verified by the reply
 // assembler, taken only from the board address in use, refused at their LEN
-// byte when longer than any reply decoded, and decoded.
+// byte when longer than any reply decoded, dropped when they carry a value
+// no board sends, and decoded.
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/ResponseDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace protocol {
@@ -37,9 +37,10 @@ public:
     // (no command sent), the state a stream starts in.
     void SetAddress(int address) { m_address = address; }
 
-    // Takes one byte; returns what became of the frame it ended, if it
-    // ended one.
-    std::optional<ReplyEvent> Feed(std::uint8_t b);
+    // Takes one byte; returns what became of each frame it ended, in line
+    // order (mostly none or one; a dropped frame's bytes searched again may
+    // end more).
+    std::vector<ReplyEvent> Feed(std::uint8_t b);
     // Takes bytes in arrival order; returns every frame they ended, in order.
     std::vector<ReplyEvent> Feed(const std::uint8_t* bytes, std::size_t count);
 
@@ -47,6 +48,8 @@ public:
     void Reset() { m_rx.Reset(); }
 
 private:
+    void Take(std::uint8_t b, std::vector<ReplyEvent>& events);
+
     FrameAssembler m_rx;
     int m_address = -1;
 };

@@ -16,4 +16,14 @@ DecodedResponse DecodeResponse(const FrameBuffer& frame)
     return OpeningLimits{value(0), value(1)};
 }
 
+bool BoardCouldSend(const FrameBuffer& frame)
+{
+    const DecodedFrame decoded = DecodeReply(frame);
+    for (std::size_t i = 0; i < decoded.values.size(); ++i) {
+        if (!decoded.type->fields[i].range.Contains(decoded.values[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace protocol

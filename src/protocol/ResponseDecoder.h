@@ -28,4 +28,9 @@ using DecodedResponse = std::variant<std::monostate, OpeningLimits, GripperStatu
 // never read as values.
 DecodedResponse DecodeResponse(const FrameBuffer& frame);
 
+// False when the frame is a reply whose values decode and one of them lies
+// outside the range a board sends it in (the reply table's): such a frame
+// is made of the bytes of two, however its checksum came out.
+bool BoardCouldSend(const FrameBuffer& frame);
+
 }  // namespace protocol

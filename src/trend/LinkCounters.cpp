@@ -30,9 +30,11 @@ void LinkCounters::AddDecoded(double t)
 QString LinkCounters::Text(double now) const
 {
     const QString last = m_lastDecoded ? Since(qMax(0.0, now - *m_lastDecoded)) : QStringLiteral("尚无");
-    return QStringLiteral("已解码 %1 帧　丢弃：校验错 %2，其他地址 %3，过长 %4　接收 %5 字节　发送 %6 字节　上次解码：%7")
+    return QStringLiteral("已解码 %1 帧　丢弃：校验错 %2，数值越界 %3，其他地址 %4，过长 %5　接收 %6 字节　发送 %7 字节　"
+                          "上次解码：%8")
         .arg(m_decoded)
         .arg(m_badChecksum)
+        .arg(m_impossibleValue)
         .arg(m_foreignAddress)
         .arg(m_overlong)
         .arg(m_received)

@@ -1,7 +1,7 @@
 #pragma once
 // Counts that tell at a glance whether data is flowing on the line: replies
-// decoded, frames dropped (bad checksum, another board's address, longer
-// than any reply), bytes in and out, and how long ago the last
+// decoded, frames dropped (bad checksum, a value no board sends, another
+// board's address, longer than any reply), bytes in and out, and how long ago the last
 // reply was decoded. Replies that come before any command was sent are
 // received bytes, not drops: no address had been refused.
 
@@ -18,6 +18,7 @@ public:
 
     void AddDecoded(double t);
     void AddBadChecksum() { ++m_badChecksum; }
+    void AddImpossibleValue() { ++m_impossibleValue; }
     void AddForeignAddress() { ++m_foreignAddress; }
     void AddOverlong() { ++m_overlong; }
     void AddReceived(qint64 bytes) { m_received += bytes; }
@@ -25,6 +26,7 @@ public:
 
     qint64 decoded() const { return m_decoded; }
     qint64 badChecksum() const { return m_badChecksum; }
+    qint64 impossibleValue() const { return m_impossibleValue; }
     qint64 foreignAddress() const { return m_foreignAddress; }
     qint64 overlong() const { return m_overlong; }
     qint64 received() const { return m_received; }
@@ -37,6 +39,7 @@ public:
 private:
     qint64 m_decoded = 0;
     qint64 m_badChecksum = 0;
+    qint64 m_impossibleValue = 0;
     qint64 m_foreignAddress = 0;
     qint64 m_overlong = 0;
     qint64 m_received = 0;

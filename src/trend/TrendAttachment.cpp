@@ -66,6 +66,9 @@ void TrendAttachment::OnFrameEnded(protocol::FeedResult fate)
     case protocol::FeedResult::FrameBad:
         m_data.counts.AddBadChecksum();
         break;
+    case protocol::FeedResult::ImpossibleValue:
+        m_data.counts.AddImpossibleValue();
+        break;
     case protocol::FeedResult::OtherAddress:
         m_data.counts.AddForeignAddress();
         break;

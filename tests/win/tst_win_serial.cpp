@@ -35,12 +35,14 @@ QList<QByteArray> GoodFrames(const QByteArray& bytes)
     protocol::FrameAssembler assembler(protocol::kResponseHeader);
     QList<QByteArray> frames;
     for (char b : bytes) {
-        if (assembler.Feed(1, static_cast<std::uint8_t>(b)) != protocol::FeedResult::FrameGood)
-            continue;
-        QByteArray frame;
-        for (std::uint32_t i = 0; i < assembler.frameLength(); ++i)
-            frame.append(static_cast<char>(assembler.frame()[i]));
-        frames.append(frame);
+        assembler.Feed(1, static_cast<std::uint8_t>(b), [&](const protocol::FrameEnd& end) {
+            if (end.fate != protocol::FeedResult::FrameGood)
+                return;
+            QByteArray frame;
+            for (std::uint32_t i = 0; i < assembler.frameLength(); ++i)
+                frame.append(static_cast<char>(assembler.frame()[i]));
+            frames.append(frame);
+        });
     }
     return frames;
 }
