@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -703,6 +704,30 @@ private slots:
         QCOMPARE(h.pty().Drain(), byKey ? kEStopToBoard1 : QByteArray());
         QVERIFY(h.boxes().shown.isEmpty());
         open->close();
+    }
+
+    // A box that comes up while a popup of the console is open (here the
+    // refusal of F12 pressed in the window menu, the port closed) closes the
+    // popup, which would otherwise go on holding the mouse and the keys: the
+    // box takes them.
+    void boxThatComesUpClosesThePopupBehindIt()
+    {
+        ConsoleHarness h(ConsoleHarness::Boxes::Shown);
+        ShowConsole(h);
+        QVERIFY(QTest::qWaitForWindowActive(&h.dlg()));
+        QMenu& menu = h.dlg().systemMenu().menu();
+        h.dlg().systemMenu().Popup(h.dlg().mapToGlobal(QPoint(5, 300)));
+        QTRY_VERIFY(menu.isVisible());
+        QWidget* popupWhileUp = &menu;
+        bool menuVisibleWhileUp = true;
+        WhileBoxIsUp(h.dlg(), [&] { QTest::keyClick(menu.windowHandle(), Qt::Key_F12); },
+                     [&](QMessageBox*) {
+                         popupWhileUp = QApplication::activePopupWidget();
+                         menuVisibleWhileUp = menu.isVisible();
+                     });
+        QCOMPARE(popupWhileUp, nullptr);
+        QVERIFY(!menuVisibleWhileUp);
+        QVERIFY(!OpenBox(h.dlg()));
     }
 
     // A box's own popup, here a completion list with no parent window as a
