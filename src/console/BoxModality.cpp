@@ -1,5 +1,7 @@
 #include "console/BoxModality.h"
 
+#include "console/WindowFamily.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -82,23 +84,26 @@ bool BoxModality::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (!watched->isWindowType() || m_boxes.isEmpty())
+    if (!watched->isWindowType())
         return false;
     // Input comes to a window first, and from there to its controls.
     const auto* window = static_cast<const QWindow*>(watched);
-    if (!IsBlocked(window))
+    const bool reachesControl = FollowsControlPress(window, event);
+    if (m_boxes.isEmpty())
         return false;
     if (type == QEvent::FocusIn) {
         // Brought to the front by the window manager: the box keeps the keys.
-        if (QWidget* box = topBox())
+        if (QWidget* box = topBox(); box && IsBlocked(window))
             ActivateSoon(box);
         return false;
     }
     if (type == QEvent::Close && event->spontaneous()) {
+        if (!IsBlocked(window))
+            return false;
         event->ignore();
         return true;
     }
-    if (!IsInput(type) || ReachesControl(window, event))
+    if (!IsInput(type) || reachesControl || !IsBlocked(InputReceiver(window)))
         return false;
     // Claimed, so that no shortcut of the window behind acts on the key.
     if (type == QEvent::ShortcutOverride)
@@ -107,7 +112,8 @@ bool BoxModality::eventFilter(QObject* watched, QEvent* event)
 }
 
 // A window of the console's that would block the others while it is open:
-// it blocks them from here on, without Qt's modality.
+// it blocks them from here on, without Qt's modality. A popup of a window
+// behind it would go on holding the mouse and the keys: it is closed.
 void BoxModality::TakeOver(QWidget* window)
 {
     if (window == &m_console || window->windowModality() == Qt::NonModal || !IsOwnedBy(window, &m_console))
@@ -116,6 +122,7 @@ void BoxModality::TakeOver(QWidget* window)
     m_boxes.removeAll(nullptr);
     m_boxes.removeAll(window);
     m_boxes.append(window);
+    ClosePopupsNotOf(window->windowHandle());
     // Qt gives the keys to a modal window as it shows it; so does the box.
     ActivateSoon(window);
 }
@@ -130,8 +137,6 @@ void BoxModality::Release(QWidget* window)
 {
     m_boxes.removeAll(window);
     m_boxes.removeAll(nullptr);
-    if (m_boxes.isEmpty())
-        m_pressOnControl = false;
 }
 
 // Every window but the top box and what it owns (its popups, a box of its
@@ -140,31 +145,39 @@ bool BoxModality::IsBlocked(const QWindow* window) const
 {
     const QWidget* box = topBox();
     const QWindow* boxWindow = box ? box->windowHandle() : nullptr;
-    if (!boxWindow)
-        return false;
-    return window != boxWindow && !boxWindow->isAncestorOf(window, QWindow::IncludeTransients);
+    return boxWindow && !IsOwnWindow(boxWindow, window);
+}
+
+// While a popup is open, Qt hands it the input, whichever window the input
+// came to.
+const QWindow* BoxModality::InputReceiver(const QWindow* window)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    return popup ? popup->windowHandle() : window;
 }
 
 // A press on the control in reach, and the release that ends it wherever
-// the mouse is then, so that the control is never left pressed.
-bool BoxModality::ReachesControl(const QWindow* window, const QEvent* event)
+// the mouse is then, so that the control is never left pressed, also when a
+// box came up during the press. True for those two.
+bool BoxModality::FollowsControlPress(const QWindow* window, const QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
-        return false;
     if (type == QEvent::MouseButtonRelease) {
         const bool ends = m_pressOnControl;
         m_pressOnControl = false;
         return ends;
     }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return false;
+    m_pressOnControl = IsOnControl(window, static_cast<const QMouseEvent*>(event)->position().toPoint());
+    return m_pressOnControl;
+}
+
+bool BoxModality::IsOnControl(const QWindow* window, const QPoint& at) const
+{
     QWidget* top = m_reachable.window();
-    if (top->windowHandle() != window || !m_reachable.isVisible() || !m_reachable.isEnabled())
-        return false;
-    const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
-    if (!m_reachable.rect().contains(m_reachable.mapFrom(top, at)))
-        return false;
-    m_pressOnControl = true;
-    return true;
+    return top->windowHandle() == window && m_reachable.isVisible() && m_reachable.isEnabled()
+           && m_reachable.rect().contains(m_reachable.mapFrom(top, at));
 }
 
 }  // namespace console

@@ -7,13 +7,16 @@
 // control left in reach goes through. Qt's own modality cannot make that
 // exception (it drops a click on a window behind a modal one before any
 // widget sees it), so the boxes that the console owns are shown without it
-// and this filter holds the input back instead.
+// and this filter holds the input back instead. The box's own popups
+// (completion lists, drop-downs, menus, tooltips) take input as they would
+// under Qt's modality.
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 class QWidget;
+class QPoint;
 class QWindow;
 
 namespace console {
@@ -35,8 +38,9 @@ private:
     void Release(QWidget* window);
     static void ActivateSoon(QWidget* box);
     bool IsBlocked(const QWindow* window) const;
-    // True when the event is let through to the reachable control.
-    bool ReachesControl(const QWindow* window, const QEvent* event);
+    static const QWindow* InputReceiver(const QWindow* window);
+    bool FollowsControlPress(const QWindow* window, const QEvent* event);
+    bool IsOnControl(const QWindow* window, const QPoint& at) const;
 
     QWidget& m_console;
     QWidget& m_reachable;

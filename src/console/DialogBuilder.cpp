@@ -3,6 +3,7 @@
 #include "console/ControlIds.h"
 #include "console/DialogUnits.h"
 #include "console/LogPane.h"
+#include "console/PressButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,8 @@ QWidget* CreateControl(QDialog& dialog, const ControlRecord& record, const QIcon
         button->setDefault(record.isDefault);
         return button;
     }
+    case ControlKind::PressButton:
+        return new PressButton(caption, &dialog);
     case ControlKind::Edit:
         return new QLineEdit(&dialog);
     case ControlKind::LogPane:

@@ -45,7 +45,7 @@ const DialogTemplate& MainDialogTemplate()
             {IDC_POLL, K::PushButton, "打开周期状态", 383, 198, 55, 28},
             {IDC_STRAIN_LIMIT, K::Edit, "", 431, 29, 48, 14},
             {IDC_STATIC, K::Label, "应变阈值(0~4095)", 431, 19, 65, 8},
-            {IDC_ESTOP, K::PushButton, "急停", 285, 162, 55, 28},
+            {IDC_ESTOP, K::PressButton, "急停", 285, 162, 55, 28},
             {IDC_ZERO_CAL, K::PushButton, "零位校准", 286, 201, 55, 28},
             {IDC_GRAB_HOLD, K::PushButton, "持续抓取", 323, 123, 37, 28},
         },

@@ -9,6 +9,7 @@ namespace console {
 
 enum class ControlKind {
     PushButton,
+    PressButton,  // a push button that acts as it goes down (the emergency stop)
     Edit,
     LogPane,
     CheckBox,

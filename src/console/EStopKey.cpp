@@ -1,5 +1,7 @@
 #include "console/EStopKey.h"
 
+#include "console/WindowFamily.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -23,20 +25,12 @@ bool EStopKey::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWindowType())
         return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() != Qt::Key_F12 || !IsConsoleWindow(static_cast<const QWindow*>(watched)))
+    if (key->key() != Qt::Key_F12 || !IsOwnWindow(m_console.windowHandle(), static_cast<const QWindow*>(watched)))
         return false;
     event->accept();
     if (!key->isAutoRepeat())
         m_stop();
     return true;
-}
-
-// The console's own window, or one it owns: boxes and windows opened with
-// the console as their parent have its window as their transient parent.
-bool EStopKey::IsConsoleWindow(const QWindow* window) const
-{
-    const QWindow* console = m_console.windowHandle();
-    return console && (window == console || console->isAncestorOf(window, QWindow::IncludeTransients));
 }
 
 }  // namespace console

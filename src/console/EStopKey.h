@@ -1,14 +1,14 @@
 #pragma once
 // F12 sends the emergency stop from anywhere in the console: the dialog,
-// any box it has open, the windows it owns (the trend window), whichever
-// control has the focus there.
+// any box it has open, the windows it owns (the trend window), the popups
+// open over any of them (the window menu, a drop-down list, a completion
+// list), whichever control has the focus there.
 
 #include <QObject>
 
 #include <functional>
 
 class QWidget;
-class QWindow;
 
 namespace console {
 
@@ -20,8 +20,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool IsConsoleWindow(const QWindow* window) const;
-
     QWidget& m_console;
     std::function<void()> m_stop;
 };

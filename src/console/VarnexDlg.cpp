@@ -6,9 +6,11 @@
 #include "console/BoxModality.h"
 #include "console/ControlIds.h"
 #include "console/EStopKey.h"
+#include "console/EStopUnderPopup.h"
 #include "console/DialogTemplate.h"
 #include "console/LogPane.h"
 #include "console/PortProblemText.h"
+#include "console/PressButton.h"
 #include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
 #include "ui/VarnexIcon.h"
@@ -62,15 +64,24 @@ CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, ui::MessagePresenter* p
     m_chkHex = m_controls.ItemAs<QCheckBox>(IDC_HEX_DISPLAY);
     m_cboPort = m_controls.ItemAs<QComboBox>(IDC_PORT);
 
+    // A button acts when it is clicked; one that acts as it goes down (the
+    // emergency stop) acts on the press.
     for (const auto& [id, handler] : kButtonRoutes) {
-        connect(m_controls.ItemAs<QPushButton>(id), &QPushButton::clicked, this,
-                [this, handler = handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+        const auto run = [this, handler = handler] { Dispatch([this, handler] { (this->*handler)(); }); };
+        if (auto* press = m_controls.ItemAs<PressButton>(id))
+            connect(press, &PressButton::PressedDown, this, run);
+        else
+            connect(m_controls.ItemAs<QPushButton>(id), &QPushButton::clicked, this, run);
     }
-    // The emergency stop stays in reach while a box is open, and F12 sends
-    // it from anywhere in the console, the way the button does. The key is
-    // watched after the boxes, so that it is seen before they hold it back.
-    new BoxModality(*this, *GetDlgItem(IDC_ESTOP));
-    new EStopKey(*this, [this] { Dispatch([this] { OnEStop(); }); });
+    // The emergency stop stays in reach while a box or a popup is open, and
+    // F12 sends it from anywhere in the console, the way the button does.
+    // Both are watched after the boxes, so that they are seen before the
+    // boxes hold them back.
+    QWidget* stop = GetDlgItem(IDC_ESTOP);
+    const auto sendStop = [this] { Dispatch([this] { OnEStop(); }); };
+    new BoxModality(*this, *stop);
+    new EStopUnderPopup(*this, *stop, sendStop);
+    new EStopKey(*this, sendStop);
     connect(&m_link, &gripper::Link::BytesTaken, this, &CMainDlg::OnCommEvent);
     m_statusFields = std::make_unique<StaleFields>(
         QList<QWidget*>{GetDlgItem(IDC_OPENING), GetDlgItem(IDC_STRAIN), GetDlgItem(IDC_STRAIN_LIMIT)});
@@ -167,7 +178,7 @@ void CMainDlg::Dispatch(Handler handler)
 
 void CMainDlg::ShowBox(ui::BoxStyle style, const QString& title, const QString& text)
 {
-    m_presenter->Show(this, {style, title, text});
+    m_boxes.Show(this, {style, title, text});
 }
 
 void CMainDlg::MessageBox(const QString& text)

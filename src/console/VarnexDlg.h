@@ -15,6 +15,7 @@
 #include "protocol/CommandLimits.h"
 #include "protocol/ResponseDecoder.h"
 #include "ui/MessagePresenter.h"
+#include "ui/UnrepeatedBoxes.h"
 
 #include <QBasicTimer>
 #include <QByteArrayView>
@@ -111,7 +112,16 @@ private:
     void RefreshLog();
     void FillPortList();
 
+    // The board address by its rule, with the warning it calls for (none
+    // when it calls for none); the warning is the caller's to show.
+    struct BoardAddress {
+        std::uint8_t id;
+        QString warning;
+    };
+    BoardAddress ReadBoardId();
+    void WarnAbout(const BoardAddress& address);
     void SendCommand(std::uint8_t code, std::initializer_list<int> payload);
+    void SendTo(std::uint8_t boardId, std::uint8_t code, std::initializer_list<int> payload);
     void SendGrab(std::uint8_t code);
     void SendStatusRequest();
     bool ReadChecked(int id, protocol::ValueRange range, const char* message, int* value);
@@ -159,6 +169,7 @@ private:
     std::map<int, QBasicTimer> m_timers;
     std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
     ui::MessagePresenter* m_presenter;
+    ui::UnrepeatedBoxes m_boxes{*m_presenter};
 };
 
 }  // namespace console

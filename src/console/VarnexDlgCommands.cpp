@@ -9,6 +9,7 @@
 #include "protocol/Commands.h"
 #include "protocol/CommandLimits.h"
 #include "protocol/FrameCodec.h"
+#include "serial/CommError.h"
 
 #include <QByteArray>
 
@@ -37,36 +38,50 @@ int ReadNumber(const QString& text)
 
 }  // namespace
 
-std::uint8_t CMainDlg::GetBoardId()
+CMainDlg::BoardAddress CMainDlg::ReadBoardId()
 {
     const int value = ReadNumber(GetDlgItemText(IDC_BOARD_ID));
     if (!kBoardIdRange.Contains(value)) {
         // Corrected before the warning shows, so that a polling tick that
         // comes while it is open finds a valid address and warns no more.
         SetDlgItemText(IDC_BOARD_ID, QString::number(BOARD_ID_DEFAULT));
-        MessageBox(QStringLiteral("ID号输入异常，将使用默认值!!!"));
-        return BOARD_ID_DEFAULT;
+        return {BOARD_ID_DEFAULT, QStringLiteral("ID号输入异常，将使用默认值!!!")};
     }
     if (value == BOARD_ID_BROADCAST) {
-        if (!s_broadcastWarned) {
-            // Set first: a tick during the warning must not warn again.
-            s_broadcastWarned = true;
-            MessageBox(QStringLiteral("将使用广播地址!!!"));
-        }
-        return BOARD_ID_BROADCAST;
+        if (s_broadcastWarned)
+            return {BOARD_ID_BROADCAST, QString()};
+        // Set first: a tick during the warning must not warn again.
+        s_broadcastWarned = true;
+        return {BOARD_ID_BROADCAST, QStringLiteral("将使用广播地址!!!")};
     }
     s_broadcastWarned = false;
-    return static_cast<std::uint8_t>(value);
+    return {static_cast<std::uint8_t>(value), QString()};
 }
 
-// The header goes in first and everything from the address on only after
-// GetBoardId has returned: a tick that sends its own frame while an address
-// warning is open then leaves this frame intact.
+void CMainDlg::WarnAbout(const BoardAddress& address)
+{
+    if (!address.warning.isEmpty())
+        MessageBox(address.warning);
+}
+
+std::uint8_t CMainDlg::GetBoardId()
+{
+    const BoardAddress address = ReadBoardId();
+    WarnAbout(address);
+    return address.id;
+}
+
 void CMainDlg::SendCommand(std::uint8_t code, std::initializer_list<int> payload)
+{
+    SendTo(GetBoardId(), code, payload);
+}
+
+// The frame is built only once the address is known: a tick that sends its
+// own frame while an address warning is open leaves this frame intact.
+void CMainDlg::SendTo(std::uint8_t boardId, std::uint8_t code, std::initializer_list<int> payload)
 {
     m_txBuf[0] = kCommandHeader.first;
     m_txBuf[1] = kCommandHeader.second;
-    const std::uint8_t boardId = GetBoardId();
     m_link.SetBoardId(boardId);
     WriteCommandBody(m_txBuf, boardId, code, payload);
     SendFrame(std::uint32_t{m_txBuf[3]} + kFrameOverhead);
@@ -141,9 +156,19 @@ void CMainDlg::OnSaveParams()
     SendCommand(CMD_SAVE_PARAMS, {});
 }
 
+// The stop waits for no box: it goes out to the address the rule gives, and
+// the address warning follows it, also when the line refuses the stop (and
+// then comes before the refusal).
 void CMainDlg::OnEStop()
 {
-    SendCommand(CMD_ESTOP, {});
+    const BoardAddress address = ReadBoardId();
+    try {
+        SendTo(address.id, CMD_ESTOP, {});
+    } catch (const serial::CommError&) {
+        WarnAbout(address);
+        throw;
+    }
+    WarnAbout(address);
 }
 
 void CMainDlg::OnZeroCal()
