@@ -11,6 +11,7 @@ packages=(
   qt6-qpa-plugins
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11vnc openbox
+  libx11-dev libxtst-dev
   umockdev libumockdev-dev help2man
   python3-serial
   desktop-file-utils dpkg-dev
