@@ -367,6 +367,7 @@ int main(int argc, char** argv)
     std::vector<double> consoleFromRelease;
     std::array<std::array<int, 2>, 2> lost{};
     const double cpuBefore = CpuSeconds(console.process.processId());
+    const std::size_t loadBytesBefore = board.bytesSent();
     const qint64 startNs = NowNs();
     for (int round = 0; round < presses; ++round) {
         std::shuffle(kinds.begin(), kinds.end(), random);
@@ -407,7 +408,7 @@ int main(int argc, char** argv)
     const double seconds = (NowNs() - startNs) / 1e9;
     const double consoleCpu = CpuSeconds(console.process.processId()) - cpuBefore;
     const double consoleRss = RssMiB(console.process.processId());
-    const std::size_t loadBytes = board.bytesSent();
+    const std::size_t loadBytes = board.bytesSent() - loadBytesBefore;
 
     std::printf("load=%s seconds=%.1f line_bytes_per_s=%.0f console_cpu_share=%.2f console_rss_MiB=%.0f\n",
                 qPrintable(load), seconds, static_cast<double>(loadBytes) / seconds, consoleCpu / seconds, consoleRss);
