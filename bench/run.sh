@@ -20,3 +20,6 @@ done
 "$root/build/bench/varnex-bench-trend-idle" --seconds 20
 # What the open trend window costs the console under the 10 MB hex-log flood.
 bash "$root/bench/trend_flood_ratio.sh"
+# Time from F12 and from a click on 急停 to the line under load, beside a
+# bare window (needs Xvfb and the XTest headers).
+bash "$root/bench/estop_latency.sh"

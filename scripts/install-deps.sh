@@ -12,6 +12,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11vnc openbox
+  libx11-dev libxtst-dev
   umockdev libumockdev-dev help2man
   python3-serial
   desktop-file-utils dpkg-dev

@@ -152,7 +152,7 @@ void LogPane::LayOutLog()
     if (m_fullLayoutNeeded || log.generation() != m_logGeneration || end < m_logLaidOut) {
         m_fullLayoutNeeded = false;
         m_editLaidOut = false;
-        std::vector<qsizetype>{0}.swap(m_logLines);  // a cleared log gives its memory back
+        LineStarts{0}.swap(m_logLines);  // a cleared log gives its memory back
         m_logLaidOut = 0;
     } else if (end == m_logLaidOut) {
         return;

@@ -24,7 +24,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <vector>
 
 namespace console {
 
@@ -95,7 +94,7 @@ private:
 
     // The log wrapped into lines: where each line starts, as far as the log
     // has been laid out.
-    std::vector<qsizetype> m_logLines{0};
+    LineStarts m_logLines{0};
     qsizetype m_logLaidOut = 0;
     quint64 m_logGeneration = 0;
     bool m_fullLayoutNeeded = true;
@@ -104,7 +103,7 @@ private:
     // the log's lines from m_editResumeLine on, each moved by the edit's
     // shift.
     std::size_t m_editFirstLine = 0;
-    std::vector<qsizetype> m_editLines;
+    LineStarts m_editLines;
     bool m_editJoined = false;
     std::size_t m_editResumeLine = 0;
     bool m_editLaidOut = false;

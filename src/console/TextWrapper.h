@@ -11,9 +11,14 @@
 #include <QStringView>
 
 #include <array>
-#include <vector>
+#include <deque>
 
 namespace console {
+
+// Where the lines of a text start. A deque grows without moving what it
+// holds: a log wrapped into millions of lines takes its next lines at the
+// cost of those lines alone, never of copying the ones before.
+using LineStarts = std::deque<qsizetype>;
 
 class TextWrapper {
 public:
@@ -39,7 +44,7 @@ public:
     // the first further line start that `stop` accepts, without appending
     // it, and returns it; returns -1 when the text ends first.
     template <typename Text, typename Stop>
-    qsizetype Wrap(const Text& text, qsizetype from, qsizetype end, std::vector<qsizetype>& starts, Stop stop) const;
+    qsizetype Wrap(const Text& text, qsizetype from, qsizetype end, LineStarts& starts, Stop stop) const;
 
 private:
     int WideWidth(QChar c) const;
@@ -51,7 +56,7 @@ private:
 };
 
 template <typename Text, typename Stop>
-qsizetype TextWrapper::Wrap(const Text& text, qsizetype from, qsizetype end, std::vector<qsizetype>& starts,
+qsizetype TextWrapper::Wrap(const Text& text, qsizetype from, qsizetype end, LineStarts& starts,
                             Stop stop) const
 {
     qsizetype lineStart = from;
