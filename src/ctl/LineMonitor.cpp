@@ -17,6 +17,27 @@ constexpr std::size_t kOverlongShown = 3;
 
 }  // namespace
 
+void MonitorCounts::Add(const SeenFrame& frame)
+{
+    switch (frame.kind) {
+    case FrameKind::Reply:
+        ++replies;
+        break;
+    case FrameKind::Command:
+        ++commands;
+        break;
+    case FrameKind::BadChecksum:
+        ++badChecksums;
+        break;
+    case FrameKind::Overlong:
+        ++overlong;
+        break;
+    case FrameKind::Noise:
+        noiseBytes += static_cast<long long>(frame.bytes.size());
+        break;
+    }
+}
+
 LineMonitor::LineMonitor()
     : m_replies(kResponseHeader, kLongestReplyLen), m_commands(kCommandHeader, kLongestCommandLen)
 {
@@ -29,7 +50,6 @@ void LineMonitor::TakeNoise(std::size_t count, std::chrono::system_clock::time_p
         return;
     seen.push_back({FrameKind::Noise, {m_held.begin(), m_held.begin() + count}, when});
     m_held.erase(m_held.begin(), m_held.begin() + count);
-    m_counts.noiseBytes += static_cast<long long>(count);
 }
 
 // The frame is the last `length` bytes held; whatever came before it is noise.
@@ -40,22 +60,6 @@ void LineMonitor::TakeFrame(FrameKind kind, std::size_t length, std::chrono::sys
     TakeNoise(m_held.size() - length, when, seen);
     seen.push_back({kind, m_held, when});
     m_held.clear();
-    switch (kind) {
-    case FrameKind::Reply:
-        ++m_counts.replies;
-        break;
-    case FrameKind::Command:
-        ++m_counts.commands;
-        break;
-    case FrameKind::BadChecksum:
-        ++m_counts.badChecksums;
-        break;
-    case FrameKind::Overlong:
-        ++m_counts.overlong;
-        break;
-    case FrameKind::Noise:
-        break;
-    }
 }
 
 std::vector<SeenFrame> LineMonitor::Feed(const std::uint8_t* bytes, std::size_t count,

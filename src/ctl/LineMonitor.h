@@ -12,12 +12,15 @@
 
 namespace ctl {
 
+// A tally of frames by kind, and of noise by the byte.
 struct MonitorCounts {
     long long replies = 0;
     long long commands = 0;
     long long badChecksums = 0;
     long long overlong = 0;
     long long noiseBytes = 0;
+
+    void Add(const SeenFrame& frame);
 };
 
 class LineMonitor {
@@ -35,8 +38,6 @@ public:
     // The monitor ends: whatever is held, a frame cut short included, is noise.
     std::vector<SeenFrame> Finish(std::chrono::system_clock::time_point when);
 
-    const MonitorCounts& counts() const { return m_counts; }
-
 private:
     void TakeFrame(FrameKind kind, std::size_t length, std::chrono::system_clock::time_point when,
                    std::vector<SeenFrame>& seen);
@@ -45,7 +46,6 @@ private:
     protocol::FrameAssembler m_replies;
     protocol::FrameAssembler m_commands;
     std::vector<std::uint8_t> m_held;  // bytes since the end of the last frame
-    MonitorCounts m_counts;
 };
 
 }  // namespace ctl
