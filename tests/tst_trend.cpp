@@ -815,7 +815,7 @@ private slots:
         QCOMPARE(f.console().boxes().shown.size(), 1);
         const ui::BoxRequest box = f.console().boxes().shown.constFirst();
         QCOMPARE(box.style, ui::BoxStyle::Warning);
-        QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：No such file or directory"));
+        QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：文件夹不存在（No such file or directory）"));
     }
 };
 
