@@ -9,6 +9,9 @@ The capture (MEGABYTES of traffic lines, 500 by default) holds a status
 reply a line: one a millisecond for its first 5 s, then 1000 a millisecond.
 Played with its timing, the first half second brings 500 replies (6000
 bytes), the first two seconds 2000 (24000 bytes); a burst brings more.
+Then a capture that is one enormous line (a sparse file of 1 GiB of zeros,
+no newline) is offered: the simulator reads it through, finds no received
+bytes and ends; its peak memory is printed.
 Prints the figures; judges nothing.
 """
 import os
@@ -61,6 +64,19 @@ def vm_value(pid, key):
     return "?"
 
 
+def enormous_line(build, folder, env):
+    """The simulator offered a 1 GiB sparse file: seconds until it ends, its peak memory in kB."""
+    path = os.path.join(folder, "sparse-traffic.txt")
+    with open(path, "wb") as out:
+        out.truncate(1 << 30)
+    started = time.monotonic()
+    sim = subprocess.Popen([os.path.join(build, "sim", "varnex-sim"), "--name", "BENCHSPARSE", "--quiet",
+                            "--replay", path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(sim.pid, 0)
+    sim.returncode = 0  # reaped here, with its usage
+    return time.monotonic() - started, usage.ru_maxrss
+
+
 def main():
     build = sys.argv[1]
     megabytes = int(sys.argv[2]) if len(sys.argv) > 2 else 500
@@ -108,6 +124,8 @@ def main():
         sim.send_signal(2)
         sim.wait(10)
         os.close(port)
+        os.remove(capture)
+        sparse_seconds, sparse_peak = enormous_line(build, folder, env)
     print(f"capture: {size / 1e6:.0f} MB, {total} reply bytes")
     print(f"port published {published:.2f} s after the start")
     print(f"first byte {((first or ended) - asked) * 1000:.1f} ms after the command frame")
@@ -115,6 +133,8 @@ def main():
         print(f"bytes in the first {span} s of playing: {got_then} (the capture has {int(span * 1000) * 12} there)")
     print(f"all {got} bytes in {ended - asked:.1f} s")
     print(f"simulator memory: peak {peak}, at the end {resident}")
+    print(f"one enormous line (1 GiB sparse file): read through in {sparse_seconds:.1f} s, "
+          f"peak memory {sparse_peak} kB")
 
 
 main()

@@ -52,7 +52,7 @@ bool ParseBoards(const std::string& list, std::vector<int>* boards, std::string*
 
 const char* SimUsage()
 {
-    return "usage: varnex-sim [options]\n"
+    return "Usage: varnex-sim [OPTIONS]\n"
            "Plays gripper controller boards on a pseudo-terminal and publishes it as a serial port.\n"
            "Each request is answered as soon as it is read. A command whose payload does not fit\n"
            "its code is ignored, as a board ignores it.\n"
@@ -79,7 +79,9 @@ const char* SimUsage()
            "                            starts at the first command frame after each opening\n"
            "                            of the port; keeps the port after the last byte until\n"
            "                            stopped\n"
-           "  --quiet                   print no state lines\n";
+           "  --quiet                   print no state lines\n"
+           "  -h, --help                show this help and exit\n"
+           "  --version                 show the version and exit\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* error, bool* help)
@@ -95,6 +97,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
         };
         if (arg == "--help" || arg == "-h") {
             *help = true;
+            return true;
+        } else if (arg == "--version") {
+            options->version = true;
             return true;
         } else if (arg == "--split") {
             options->splitWrites = true;

@@ -19,10 +19,12 @@ struct SimOptions {
     bool quiet = false;          // no state lines on the terminal
     bool withObject = true;      // an object sits between the jaws for a grab to hold
     std::string replayFile;      // a traffic capture whose received bytes are played instead
+    bool version = false;        // print the version and end
 };
 
 // Returns false (with a message in `error`) when the command line is wrong;
-// `help` is set when usage was asked for.
+// `help` is set when usage was asked for, and `options->version` when the
+// version was.
 bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* error, bool* help);
 
 const char* SimUsage();

@@ -12,15 +12,18 @@
 #include "sim/ReplyWriter.h"
 #include "sim/SimOptions.h"
 #include "sim/StopRequest.h"
+#include "VarnexVersion.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace sim;
@@ -162,6 +165,11 @@ void RunReplay(simport::PtyPort& port, const SimOptions& options, std::istream& 
 // cannot be used. Only its start is read: up to its first received chunk.
 bool OpenCapture(const std::string& path, std::ifstream* in)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        std::fprintf(stderr, "varnex-sim: %s is a folder, not a traffic capture\n", path.c_str());
+        return false;
+    }
     in->open(path);
     if (!*in) {
         std::fprintf(stderr, "varnex-sim: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
@@ -192,6 +200,10 @@ int main(int argc, char** argv)
     }
     if (help) {
         std::printf("%s", SimUsage());
+        return 0;
+    }
+    if (options.version) {
+        std::printf("varnex-sim %s\n", kVarnexVersion);
         return 0;
     }
     std::ifstream capture;

@@ -7,16 +7,20 @@
 #include "support/SimProcess.h"
 #include "vectors/ExampleFrames.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <memory>
 
@@ -185,6 +189,78 @@ private slots:
             QVERIFY2(ctl.err().contains(QStringLiteral("within 150 ms")), qPrintable(ctl.err()));
     }
 
+    // The commands that only send print nothing as text; as JSON or CSV one
+    // record of the frame that went out, as monitor shows a command.
+    void sendOnlyCommandsRecordWhatWasSent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("format");
+        const auto rows = [](const char* example, const QString& args) {
+            for (const char* format : {"text", "json", "csv"})
+                QTest::addRow("%s, %s", example, format)
+                    << args.split(' ') << Bytes(CommandExample(example).frame) << QString::fromLatin1(format);
+        };
+        rows("save params", "save");
+        rows("zero cal", "zero");
+        rows("estop broadcast", "estop --board 255");
+        rows("release 500", "release --speed 500");
+        rows("grab 500/200", "grab --speed 500 --force 200");
+        rows("grab hold 500/200", "grab --speed 500 --force 200 --hold");
+    }
+    void sendOnlyCommandsRecordWhatWasSent()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, format);
+        PtyPair pty;
+        Ctl ctl(arguments + QStringList{"--port", pty.slavePath(), "--format", format});
+        QCOMPARE(pty.Read(int(frame.size()), 5000).toHex(' '), frame.toHex(' '));
+        QCOMPARE(ctl.Finish(), 0);
+        const QList<QByteArray> lines = ctl.Lines();
+        const QByteArray hex = frame.toHex(' ').toUpper();
+        if (format == QLatin1String("text")) {
+            QCOMPARE(lines, QList<QByteArray>());
+        } else if (format == QLatin1String("json")) {
+            QCOMPARE(lines.size(), 1);
+            const QJsonObject record = JsonLine(lines[0]);
+            QCOMPARE(record.value("kind").toString(), QStringLiteral("command"));
+            QCOMPARE(record.value("address").toInt(), int(quint8(frame[2])));
+            QCOMPARE(record.value("code").toString(),
+                     QStringLiteral("0x") + QString::number(quint8(frame[4]), 16).toUpper().rightJustified(2, QLatin1Char('0')));
+            QCOMPARE(record.value("frame").toString(), QString::fromLatin1(hex));
+            if (arguments.contains("--speed"))
+                QCOMPARE(record.value("speed").toInt(), 500);
+            if (arguments.contains("--force"))
+                QCOMPARE(record.value("force").toInt(), 200);
+            QVERIFY(QDateTime::fromString(record.value("time").toString(), Qt::ISODateWithMs).isValid());
+        } else {
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines[0].startsWith("time,kind,address,code,"), lines[0].constData());
+            QVERIFY2(lines[1].endsWith("," + hex), lines[1].constData());
+            QCOMPARE(lines[1].split(',').size(), lines[0].split(',').size());
+        }
+    }
+
+    // --port with nothing after it names no port: refused, never taken for
+    // "the only port listed" (here the simulator's).
+    void emptyPortIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("status --port ''") << QStringList{"status", "--port", ""};
+        QTest::newRow("estop --port=") << QStringList{"estop", "--port="};
+        QTest::newRow("grab --port ' '") << QStringList{"grab", "--port", " "};
+    }
+    void emptyPortIsRefused()
+    {
+        QFETCH(QStringList, arguments);
+        SimProcess sim(kSimPort, {"--quiet"});
+        Ctl ctl(arguments);
+        QCOMPARE(ctl.Finish(), 2);
+        QVERIFY2(ctl.err().contains(QStringLiteral("names no port")), qPrintable(ctl.err()));
+        QCOMPARE(ctl.out(), QString());
+    }
+
     // A value out of range ends with 2 and a message naming the option and
     // its range, and nothing reaches the line.
     void refusedValuesSendNothing_data()
@@ -212,6 +288,13 @@ private slots:
         QTest::newRow("send short") << "send 01 01" << "3 to 253 bytes";
         QTest::newRow("send odd") << "send 0101 4" << "send: 4 is not";
         QTest::newRow("interval") << "status --interval 10" << "go with status --watch";
+        QTest::newRow("speed twice") << "release --speed 500 --speed 600" << "--speed is given more than once";
+        QTest::newRow("same value twice") << "grab --force 200 --force=200" << "--force is given more than once";
+        QTest::newRow("flag twice") << "grab --hold --hold" << "--hold is given more than once";
+        QTest::newRow("format twice") << "status --format json --format csv" << "--format is given more than once";
+        // The test gives --port after these.
+        QTest::newRow("port twice") << "estop --port /dev/null" << "--port is given more than once";
+        QTest::newRow("help twice") << "status -h -h" << "-h is given more than once";
     }
 
     void refusedValuesSendNothing()
@@ -505,6 +588,24 @@ private slots:
                  qPrintable(ctl.err()));
     }
 
+    // --count ends the output, and the tally on stderr counts what was
+    // shown, however many frames came in the same read.
+    void monitorCountTalliesWhatItShows()
+    {
+        PtyPair pty;
+        Ctl ctl({"monitor", "--count", "3", "--port", pty.slavePath()});
+        QTRY_VERIFY_WITH_TIMEOUT(ctl.err().contains("monitoring"), 5000);
+        QByteArray burst;
+        for (int i = 0; i < 40; ++i)
+            burst += StatusReply(i, 2 * i, 300);
+        pty.Write(Bytes(CommandExample("grab 500/200").frame) + burst);
+        QCOMPARE(ctl.Finish(), 0);
+        QCOMPARE(ctl.Lines().size(), 3);
+        QVERIFY2(ctl.err().endsWith(
+                     "varnexctl: seen replies 2, commands 1, bad checksums 0, overlong 0, noise bytes 0\n"),
+                 qPrintable(ctl.err()));
+    }
+
     // The simulator's port is listed as the console lists it, and a port
     // named on its own is then used without --port when it is the only one.
     void portsListsTheSimulator()
@@ -618,29 +719,59 @@ private slots:
     }
 
     // Output that cannot be written is a failure with its reason, in every
-    // format, once or as a watch, and the watch stops at once.
+    // format, once or as a watch, and the watch stops at once: on a full
+    // device, and into a file at the limit that `ulimit -f` sets (which
+    // would end the program with SIGXFSZ unless it ignored that).
     void outputThatCannotBeWrittenEndsWith6_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        for (const char* format : {"text", "json", "csv"}) {
-            QTest::addRow("status %s", format) << QStringList{"status", "--format", format};
-            QTest::addRow("watch %s", format) << QStringList{"status", "--watch", "--interval", "10", "--format", format};
+        QTest::addColumn<bool>("sizeLimit");  // else /dev/full
+        for (const bool sizeLimit : {false, true}) {
+            const char* where = sizeLimit ? "file at the size limit" : "full device";
+            for (const char* format : {"text", "json", "csv"}) {
+                QTest::addRow("status %s, %s", format, where) << QStringList{"status", "--format", format} << sizeLimit;
+                QTest::addRow("watch %s, %s", format, where)
+                    << QStringList{"status", "--watch", "--interval", "10", "--format", format} << sizeLimit;
+            }
+            QTest::addRow("read-opening, %s", where) << QStringList{"read-opening"} << sizeLimit;
+            QTest::addRow("ports, %s", where) << QStringList{"ports"} << sizeLimit;
+            QTest::addRow("help, %s", where) << QStringList{"--help"} << sizeLimit;
         }
-        QTest::newRow("read-opening") << QStringList{"read-opening"};
-        QTest::newRow("ports") << QStringList{"ports"};
-        QTest::newRow("help") << QStringList{"--help"};
     }
 
     void outputThatCannotBeWrittenEndsWith6()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, sizeLimit);
         SimProcess sim(kSimPort, {"--quiet"});
         if (arguments.first() != QLatin1String("ports") && arguments.first() != QLatin1String("--help"))
             arguments << "--port" << kSimPort;
-        Ctl ctl(arguments, [](QProcess& process) { process.setStandardOutputFile(QStringLiteral("/dev/full")); });
+        QTemporaryDir dir;
+        Ctl ctl(arguments, [&](QProcess& process) {
+            if (!sizeLimit) {
+                process.setStandardOutputFile(QStringLiteral("/dev/full"));
+                return;
+            }
+            // The output file has reached the limit already; the port's lock
+            // file has room below it. The signal is as a shell leaves it.
+            constexpr int kLimit = 4096;
+            const QString out = dir.filePath(QStringLiteral("out"));
+            QFile full(out);
+            if (!full.open(QIODevice::WriteOnly) || full.write(QByteArray(kLimit, '#')) != kLimit)
+                qFatal("cannot fill %s", qPrintable(out));
+            full.close();
+            process.setStandardOutputFile(out, QIODevice::Append);
+            process.setChildProcessModifier([] {
+                std::signal(SIGXFSZ, SIG_DFL);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = kLimit;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
+        });
         QCOMPARE(ctl.Finish(), 6);
         QCOMPARE(ctl.err(), QStringLiteral("varnexctl: the output could not be written: %1\n")
-                                .arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+                                .arg(QString::fromLocal8Bit(std::strerror(sizeLimit ? EFBIG : ENOSPC))));
     }
 
     // A closed stdout (`>&-`) fails the line, and its number is never taken

@@ -81,6 +81,14 @@ private:
     rlimit m_before{};
 };
 
+// Run in a child before it starts a program: the signals of failed writes
+// back to ending the program, as a shell starts it, whatever this suite set.
+void SignalsAsAShellLeavesThem()
+{
+    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
+
 QString Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
@@ -435,14 +443,25 @@ private slots:
         QCOMPARE(rx, StatusReply(3, 420, 300, 300));
     }
 
-    // A reader of the recording's pipe that goes away must not end the
-    // console: it ignores SIGPIPE from its start.
-    void theConsoleIgnoresSigpipe()
+    // A reader of the recording's pipe that goes away, or a recording that
+    // reaches the file-size limit of `ulimit -f`, must not end the console:
+    // it ignores SIGPIPE and SIGXFSZ from its start, so that the write fails
+    // and the recording says why. The console starts with both signals as a
+    // shell leaves them.
+    void theConsoleIgnoresTheSignalsOfFailedWrites_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGPIPE") << SIGPIPE;
+        QTest::newRow("SIGXFSZ") << SIGXFSZ;
+    }
+    void theConsoleIgnoresTheSignalsOfFailedWrites()
+    {
+        QFETCH(int, signal);
         QProcess console;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         console.setProcessEnvironment(environment);
+        console.setChildProcessModifier(SignalsAsAShellLeavesThem);
         console.start(QStringLiteral(VARNEX_PATH), {});
         QVERIFY(console.waitForStarted(5000));
         const QString status = QStringLiteral("/proc/%1/status").arg(console.processId());
@@ -452,11 +471,31 @@ private slots:
                 return false;
             const QString text = QString::fromLatin1(file.readAll());
             const QRegularExpressionMatch mask = QRegularExpression(QStringLiteral("SigIgn:\\s*([0-9a-f]+)")).match(text);
-            return mask.hasMatch() && (mask.captured(1).toULongLong(nullptr, 16) & (1ULL << (SIGPIPE - 1))) != 0;
+            return mask.hasMatch() && (mask.captured(1).toULongLong(nullptr, 16) & (1ULL << (signal - 1))) != 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(ignored(), 10000);
         console.kill();
         console.waitForFinished(5000);
+    }
+
+    // The console itself under a file-size limit that its output reaches at
+    // once: the write fails, and the console ends by itself.
+    void theConsoleOutlivesAWritePastTheFileSizeLimit()
+    {
+        QTemporaryDir dir;
+        QProcess console;
+        console.setStandardOutputFile(dir.filePath(QStringLiteral("help.txt")));
+        console.setChildProcessModifier([] {
+            SignalsAsAShellLeavesThem();
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 16;  // less than the help's first line
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        console.start(QStringLiteral(VARNEX_PATH), {QStringLiteral("--help")});
+        QVERIFY(console.waitForFinished(10000));
+        QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(Content(dir.filePath(QStringLiteral("help.txt"))).size(), 16);
     }
 
     void wallClockStampsAreUtcIsoWithMilliseconds_data()

@@ -318,6 +318,18 @@ private slots:
                "2026-12-16T10:00:00.00 RX EE\n2026-12-16T10:00:00.000 RX EE \n2026-13-16T10:00:00.000 RX EE\n"
                "2026-12-16T10:00:00.000 RX EEE\n2026-12-16T10:00:00.000 RX 16"
             << QList<int>{0} << "R" << QList<QByteArray>{QByteArray::fromHex("16")} << 11;
+        // Longer than a line may be: read past, never held whole.
+        const int tooLong = int(CaptureReader::kLongestLine) + 3;
+        QTest::newRow("a line too long between two chunks")
+            << "2026-12-16T10:00:00.000 RX 01\n2026-12-16T10:00:00.100 RX " + QString(tooLong / 3, 'A').replace("A", "AB ")
+                   + "AB\n2026-12-16T10:00:00.200 RX 02\n"
+            << QList<int>{0, 200} << "RR" << QList<QByteArray>{QByteArray::fromHex("01"), QByteArray::fromHex("02")}
+            << 1;
+        QTest::newRow("one enormous line of zeros") << QString(3 * tooLong, QChar(0)) << QList<int>{} << ""
+                                                    << QList<QByteArray>{} << 1;
+        QTest::newRow("a line too long at the end")
+            << "2026-12-16T10:00:00.000 RX 01\n" + QString(tooLong, 'x') << QList<int>{0} << "R"
+            << QList<QByteArray>{QByteArray::fromHex("01")} << 1;
     }
     void readsTrafficCaptures()
     {

@@ -8,6 +8,7 @@
 #include "serial/UserFolder.h"
 #include "support/SimProcess.h"
 #include "vectors/ExampleFrames.h"
+#include "VarnexVersion.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,6 +129,33 @@ class SimProcessTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Asked for its help or version, it prints them on stdout and ends with
+    // 0, as help2man and a packager expect; a wrong option ends with 2.
+    void helpAndVersionEndWith0_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("start");  // of stdout
+        QTest::newRow("--help") << "--help" << 0 << "Usage: varnex-sim [OPTIONS]\n";
+        QTest::newRow("-h") << "-h" << 0 << "Usage: varnex-sim [OPTIONS]\n";
+        QTest::newRow("--version") << "--version" << 0 << QStringLiteral("varnex-sim %1\n").arg(QLatin1String(kVarnexVersion));
+        QTest::newRow("unknown") << "--colour" << 2 << QString();
+    }
+    void helpAndVersionEndWith0()
+    {
+        QFETCH(QString, argument);
+        QFETCH(int, exitCode);
+        QFETCH(QString, start);
+        const std::unique_ptr<QProcess> sim = StartSim({argument});
+        QVERIFY(sim->waitForFinished(5000));
+        QCOMPARE(sim->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(sim->exitCode(), exitCode);
+        const QString out = QString::fromLocal8Bit(sim->readAllStandardOutput());
+        QVERIFY2(out.startsWith(start), qPrintable(out));
+        if (argument == QLatin1String("--version"))
+            QCOMPARE(out, start);
+    }
+
     // A board ignores a frame it cannot use and answers the next request.
     void keepsAnsweringAfterCommandsThatDoNotFit()
     {
@@ -379,14 +407,27 @@ private slots:
         QCOMPARE(sim.Stop(), 0);
     }
 
+    void anUnreadableCaptureIsRefused_data()
+    {
+        QTest::addColumn<QString>("capture");  // "FOLDER": a folder made for the test
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "/nonexistent/capture.txt" << "cannot read /nonexistent/capture.txt";
+        QTest::newRow("a folder") << "FOLDER" << "FOLDER is a folder, not a traffic capture";
+    }
     void anUnreadableCaptureIsRefused()
     {
-        auto sim = StartSim({QStringLiteral("--name"), QStringLiteral("SIMNOFILE"), QStringLiteral("--replay"),
-                             QStringLiteral("/nonexistent/capture.txt")});
+        QFETCH(QString, capture);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        if (capture == QLatin1String("FOLDER")) {
+            capture = dir.path();
+            message.replace(QStringLiteral("FOLDER"), dir.path());
+        }
+        auto sim = StartSim({QStringLiteral("--name"), QStringLiteral("SIMNOFILE"), QStringLiteral("--replay"), capture});
         QVERIFY(sim->waitForFinished(5000));
         QCOMPARE(sim->exitCode(), 1);
         const QString said = QString::fromLocal8Bit(sim->readAllStandardError());
-        QVERIFY2(said.contains(QStringLiteral("cannot read /nonexistent/capture.txt")), qPrintable(said));
+        QVERIFY2(said.contains(message), qPrintable(said));
         QVERIFY(!ListedNames().contains(QStringLiteral("SIMNOFILE")));
     }
 };

@@ -133,7 +133,7 @@ QString FullDevice(const QString& folder)
 }
 
 // What a failed image write must be tried against.
-enum class Obstacle { DeviceThatIsFull, DiskFullMidway, FolderNotWritable, Pipe };
+enum class Obstacle { DeviceThatIsFull, DiskFullMidway, DiskFullAlready, FolderNotWritable, Pipe };
 
 // Lets the file-size limit stand for a disk that fills up while the image
 // is written: the write fails half-way with the system's reason.
@@ -399,8 +399,10 @@ private slots:
         QTest::addColumn<Obstacle>("obstacle");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a full device (/dev/full)") << Obstacle::DeviceThatIsFull << "这不是一个普通文件";
-        QTest::newRow("the disk fills up half-way") << Obstacle::DiskFullMidway << "File too large";
-        QTest::newRow("a folder not writable") << Obstacle::FolderNotWritable << "Permission denied";
+        QTest::newRow("the disk fills up half-way") << Obstacle::DiskFullMidway << "文件超过了允许的大小（File too large）";
+        // A small picture, all of it written only as the file closes.
+        QTest::newRow("the disk is full already") << Obstacle::DiskFullAlready << "文件超过了允许的大小（File too large）";
+        QTest::newRow("a folder not writable") << Obstacle::FolderNotWritable << "没有写入权限（Permission denied）";
         QTest::newRow("a named pipe") << Obstacle::Pipe << "这不是一个普通文件";
     }
     void imageThatCannotBeWrittenSaysWhyAndLeavesNoCutFile()
@@ -411,6 +413,10 @@ private slots:
         for (int y = 0; y < image.height(); ++y) {  // noise does not compress: a file of some size
             for (int x = 0; x < image.width(); ++x)
                 image.setPixel(x, y, qRgb(x * 7 + y * 13, (x * y) % 251, (x ^ y) * 3));
+        }
+        if (obstacle == Obstacle::DiskFullAlready) {
+            image = QImage(200, 100, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
         }
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("images"));
@@ -430,6 +436,11 @@ private slots:
             break;
         case Obstacle::DiskFullMidway: {
             const FileSizeLimit full(64 * 1024);
+            written = WritePngFile(image, path);
+            break;
+        }
+        case Obstacle::DiskFullAlready: {
+            const FileSizeLimit full(0);
             written = WritePngFile(image, path);
             break;
         }
@@ -818,7 +829,7 @@ private slots:
         QCOMPARE(f.console().boxes().shown.size(), 1);
         const ui::BoxRequest box = f.console().boxes().shown.constFirst();
         QCOMPARE(box.style, ui::BoxStyle::Warning);
-        QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：No such file or directory"));
+        QCOMPARE(box.text, QStringLiteral("无法保存图片：\n/nonexistent-folder/plot.png\n\n原因：文件夹不存在（No such file or directory）"));
     }
 };
 

@@ -1,7 +1,7 @@
-#include "app/BrokenPipe.h"
 #include "app/EarlyAnswer.h"
 #include "app/ParentConsole.h"
 #include "app/Varnex.h"
+#include "app/WriteSignals.h"
 #include "app/XDisplayHold.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ constexpr int kDisplayWaitMs = 5000;
 int main(int argc, char** argv)
 {
     app::UseParentConsole();
-    app::IgnoreBrokenPipes();
+    app::IgnoreWriteSignals();
     if (const auto status = app::AnswerBeforeWindow(argc, argv))
         return *status;
     std::unique_ptr<app::XDisplayHold> display;

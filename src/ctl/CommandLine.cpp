@@ -75,6 +75,34 @@ std::vector<std::uint8_t> ReadBody(const QStringList& arguments)
     return body;
 }
 
+// An option given twice would leave one of its values unused without a
+// word: which one the script meant is not for us to guess.
+void RefuseRepeatedOptions(const QCommandLineParser& parser)
+{
+    QStringList seen;
+    for (const QString& name : parser.optionNames()) {
+        if (seen.contains(name))
+            throw Usage(QStringLiteral("%1%2 is given more than once")
+                            .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+        seen << name;
+    }
+}
+
+// The port named, or empty when --port is left out; --port '' names none,
+// which a script with an unset variable ("--port $PORT") would otherwise
+// get away with.
+QString ReadPort(const QCommandLineParser& parser)
+{
+    if (!parser.isSet(QStringLiteral("port")))
+        return {};
+    const QString port = parser.value(QStringLiteral("port"));
+    if (port.trimmed().isEmpty())
+        throw Usage(QStringLiteral("--port '%1' names no port: give a port's name or path, or leave --port out "
+                                   "when exactly one port is listed")
+                        .arg(port));
+    return port;
+}
+
 bool NeedsReply(const CtlRequest& request)
 {
     return request.command == Command::Status || request.command == Command::ReadOpening
@@ -91,7 +119,7 @@ void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlR
     request->hold = parser.isSet(QStringLiteral("hold"));
     request->wait = parser.isSet(QStringLiteral("wait"));
     request->watch = parser.isSet(QStringLiteral("watch"));
-    request->port = parser.value(QStringLiteral("port"));
+    request->port = ReadPort(parser);
 
     // The grab reads the force threshold before the speed, as the console does.
     ReadNumberIfSet(parser, "force", protocol::kForceRange, &request->force);
@@ -144,6 +172,7 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (!parser.parse(arguments))
         throw Usage(parser.errorText());
+    RefuseRepeatedOptions(parser);
 
     ParsedCommandLine parsed;
     if (parser.isSet(QStringLiteral("help"))) {

@@ -58,7 +58,6 @@ bool EndsNormally(const Failure& failure, const CtlRequest& request, const Recor
 
 int Run(const CtlRequest& request)
 {
-    CatchStopSignals();
     RecordWriter out(request.format, stdout);
     try {
         if (request.command == Command::Ports)
@@ -75,6 +74,8 @@ int Run(const CtlRequest& request)
 
 int RunCtl(const QStringList& arguments)
 {
+    // Before any output, the help's included.
+    CatchStopSignals();
     try {
         const ParsedCommandLine parsed = ParseCommandLine(arguments);
         switch (parsed.kind) {

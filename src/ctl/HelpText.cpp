@@ -50,7 +50,9 @@ QString HelpText()
         "Drives an electric gripper's controller board over its serial line, from a shell,\n"
         "a test bench or a script: the same commands, range checks and frames as the\n"
         "Varnex console, with exit codes that tell what happened. Results go to stdout,\n"
-        "messages to stderr.\n"
+        "messages to stderr. The commands that only send (release, grab without --wait,\n"
+        "save, estop, zero) print nothing as text, and with --format json or csv one\n"
+        "record of the frame sent. Each option is given at most once.\n"
         "\n"
         "Commands:\n");
     for (const CommandSpec& command : CommandSpecs()) {

@@ -19,6 +19,30 @@ constexpr std::size_t kOverlongShown = 3;
 
 }  // namespace
 
+void MonitorCounts::Add(const SeenFrame& frame)
+{
+    switch (frame.kind) {
+    case FrameKind::Reply:
+        ++replies;
+        break;
+    case FrameKind::Command:
+        ++commands;
+        break;
+    case FrameKind::BadChecksum:
+        ++badChecksums;
+        break;
+    case FrameKind::ImpossibleValue:
+        ++impossibleValues;
+        break;
+    case FrameKind::Overlong:
+        ++overlong;
+        break;
+    case FrameKind::Noise:
+        noiseBytes += static_cast<long long>(frame.bytes.size());
+        break;
+    }
+}
+
 LineMonitor::LineMonitor()
     : m_replies(kResponseHeader, kLongestReplyLen, &BoardCouldSend), m_commands(kCommandHeader, kLongestCommandLen)
 {
@@ -31,7 +55,6 @@ void LineMonitor::TakeNoise(std::size_t count, std::chrono::system_clock::time_p
         return;
     seen.push_back({FrameKind::Noise, {m_held.begin(), m_held.begin() + std::ptrdiff_t(count)}, when});
     m_held.erase(m_held.begin(), m_held.begin() + std::ptrdiff_t(count));
-    m_counts.noiseBytes += static_cast<long long>(count);
 }
 
 void LineMonitor::TakeFrame(FrameKind kind, std::size_t start, std::size_t end,
@@ -41,25 +64,6 @@ void LineMonitor::TakeFrame(FrameKind kind, std::size_t start, std::size_t end,
     const auto frameEnd = m_held.begin() + std::ptrdiff_t(end - start);
     seen.push_back({kind, {m_held.begin(), frameEnd}, when});
     m_held.erase(m_held.begin(), frameEnd);
-    switch (kind) {
-    case FrameKind::Reply:
-        ++m_counts.replies;
-        break;
-    case FrameKind::Command:
-        ++m_counts.commands;
-        break;
-    case FrameKind::BadChecksum:
-        ++m_counts.badChecksums;
-        break;
-    case FrameKind::ImpossibleValue:
-        ++m_counts.impossibleValues;
-        break;
-    case FrameKind::Overlong:
-        ++m_counts.overlong;
-        break;
-    case FrameKind::Noise:
-        break;
-    }
 }
 
 void LineMonitor::TakeDropped(std::size_t nextStart, std::chrono::system_clock::time_point when,

@@ -15,6 +15,7 @@
 
 namespace ctl {
 
+// A tally of frames by kind, and of noise by the byte.
 struct MonitorCounts {
     long long replies = 0;
     long long commands = 0;
@@ -22,6 +23,8 @@ struct MonitorCounts {
     long long impossibleValues = 0;
     long long overlong = 0;
     long long noiseBytes = 0;
+
+    void Add(const SeenFrame& frame);
 };
 
 class LineMonitor {
@@ -38,8 +41,6 @@ public:
     std::vector<SeenFrame> Flush(std::chrono::system_clock::time_point when);
     // The monitor ends: whatever is held, a frame cut short included, is noise.
     std::vector<SeenFrame> Finish(std::chrono::system_clock::time_point when);
-
-    const MonitorCounts& counts() const { return m_counts; }
 
 private:
     // A dropped frame whose bytes its machine is searching again: its
@@ -66,7 +67,6 @@ private:
     protocol::FrameAssembler m_commands;
     std::vector<std::uint8_t> m_held;  // bytes since the end of the last frame
     std::optional<Dropped> m_dropped;
-    MonitorCounts m_counts;
 };
 
 }  // namespace ctl

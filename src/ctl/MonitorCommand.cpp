@@ -1,5 +1,5 @@
 // monitor: every frame that arrives, decoded, one line each, until Ctrl+C
-// or --count frames; a tally on stderr at the end.
+// or --count frames; a tally of what was shown on stderr at the end.
 
 #include "ctl/Failure.h"
 #include "ctl/LineMonitor.h"
@@ -21,11 +21,15 @@ int RunMonitor(Session& session)
     const CtlRequest& request = session.request;
     LineMonitor monitor;
     long long frames = 0;
+    // What was shown: a chunk read from the line may hold more frames than
+    // --count lets through.
+    MonitorCounts shown;
     const auto print = [&](const std::vector<SeenFrame>& seen) {
         for (const SeenFrame& frame : seen) {
             if (request.count > 0 && frames >= request.count)
                 return;
             session.out.Write(FrameRecord(request.format, frame));
+            shown.Add(frame);
             if (frame.kind != FrameKind::Noise)
                 ++frames;
         }
@@ -34,10 +38,10 @@ int RunMonitor(Session& session)
     // At the end (--count, Ctrl+C, SIGTERM) what is held back goes out as noise, and the tally on stderr.
     const auto finish = [&] {
         print(monitor.Finish(std::chrono::system_clock::now()));
-        const MonitorCounts& c = monitor.counts();
         std::fprintf(stderr, "varnexctl: seen replies %lld, commands %lld, bad checksums %lld, impossible values %lld, "
                      "overlong %lld, noise bytes %lld\n",
-                     c.replies, c.commands, c.badChecksums, c.impossibleValues, c.overlong, c.noiseBytes);
+                     shown.replies, shown.commands, shown.badChecksums, shown.impossibleValues, shown.overlong,
+                     shown.noiseBytes);
     };
 
     std::fprintf(stderr, "varnexctl: monitoring the line; Ctrl+C ends\n");

@@ -4,9 +4,11 @@
 
 namespace ctl {
 
-void Session::SendCommand(std::uint8_t code, const std::vector<int>& values)
+std::vector<std::uint8_t> Session::SendCommand(std::uint8_t code, const std::vector<int>& values)
 {
-    line.Send(protocol::EncodeCommand(static_cast<std::uint8_t>(request.board), code, values));
+    std::vector<std::uint8_t> frame = protocol::EncodeCommand(static_cast<std::uint8_t>(request.board), code, values);
+    line.Send(frame);
+    return frame;
 }
 
 SteadyClock::time_point Session::ReplyDeadline() const

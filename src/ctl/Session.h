@@ -19,8 +19,9 @@ struct Session {
     RecordWriter& out;
 
     // Builds the command frame for the request's board and puts it on the
-    // line: `values` one for each of the command's payload fields.
-    void SendCommand(std::uint8_t code, const std::vector<int>& values);
+    // line: `values` one for each of the command's payload fields. Returns
+    // the frame sent.
+    std::vector<std::uint8_t> SendCommand(std::uint8_t code, const std::vector<int>& values);
     // The deadline of a reply to a request sent now.
     SteadyClock::time_point ReplyDeadline() const;
 };

@@ -11,8 +11,8 @@
 namespace ctl {
 
 // From now on a stop is caught and kept for the waits, and a write to a
-// closed pipe fails (EPIPE) instead of ending the program unannounced with
-// the port still open.
+// closed pipe (EPIPE) or past the file-size limit (EFBIG) fails instead of
+// ending the program unannounced with the port still open.
 void CatchStopSignals();
 
 // Sleeps until `when`. Once a stop signal has come it throws

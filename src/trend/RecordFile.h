@@ -31,6 +31,8 @@ public:
     bool Truncate();
     // Closes the file opened and removes it again if Open created it.
     void Abandon();
+    // Whether Open made the file, or found one of that name.
+    bool created() const { return m_created; }
 
     void Append(std::string_view text) { m_pending.append(text.data(), static_cast<qsizetype>(text.size())); }
     qsizetype pendingBytes() const { return m_pending.size(); }

@@ -40,6 +40,8 @@ void OnStopSignal(int signal)
 void CatchStopSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    // A file grown to the limit of `ulimit -f` fails the write (EFBIG) too.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (::pipe2(s_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         s_pipe[0] = s_pipe[1] = -1;  // waits then see the signal only as it breaks them
     struct sigaction stop {};

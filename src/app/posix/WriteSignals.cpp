@@ -1,12 +1,13 @@
-#include "app/BrokenPipe.h"
+#include "app/WriteSignals.h"
 
 #include <csignal>
 
 namespace app {
 
-void IgnoreBrokenPipes()
+void IgnoreWriteSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace app
