@@ -9,6 +9,7 @@
 #include "console/ControlIds.h"
 #include "support/SimProcess.h"
 #include "support/TrendFixture.h"
+#include "trend/ImageCaption.h"
 #include "trend/TrendAxisRange.h"
 #include "trend/TrendHistory.h"
 #include "trend/TrendImageFile.h"
@@ -687,16 +688,53 @@ private slots:
         QVERIFY(window.hoverText().isEmpty());
     }
 
-    void plotSavesAsPng()
+    // The picture is the plot below a caption line written on white, which
+    // the console's attachments fill with the port and the board: the strip
+    // above the plot holds dark text, the plot follows unchanged.
+    void plotSavesAsPngBelowItsCaption()
     {
         TrendFixture f;
+        f.OpenAndAddress(7);
         TrendWindow& window = OpenWindow(f);
+        const QString caption = window.caption();
+        QVERIFY2(caption.contains(QStringLiteral("串口 %1　电路板 7").arg(f.console().link().openDevice())),
+                 qPrintable(caption));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("trend.png"));
         QVERIFY(window.SaveImage(path));
-        const QImage image(path);
-        QVERIFY(!image.isNull());
-        QVERIFY(image.width() > 100 && image.height() > 100);
+        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        const QImage plot = window.findChild<QChartView*>()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(image.width(), plot.width());
+        const int strip = image.height() - plot.height();
+        QVERIFY2(strip > 8, qPrintable(QString::number(strip)));
+        QCOMPARE(image.copy(0, strip, plot.width(), plot.height()), plot);
+        int dark = 0;
+        for (int y = 0; y < strip; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        QVERIFY2(dark > 20, "no text in the caption line");
+    }
+
+    void captionSaysWhenWhereAndWhichBoard_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("boardId");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("open, board addressed") << "/dev/ttyUSB0" << 7 << "3"
+                                                << "2026-12-16 08:09:10　串口 /dev/ttyUSB0　电路板 7";
+        QTest::newRow("open, no command yet") << "/dev/pts/4" << -1 << "3"
+                                              << "2026-12-16 08:09:10　串口 /dev/pts/4　电路板 3（尚未发送命令）";
+        QTest::newRow("closed") << "" << 1 << "1" << "2026-12-16 08:09:10　串口未打开　电路板 1";
+    }
+    void captionSaysWhenWhereAndWhichBoard()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, boardId);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const QDateTime when(QDate(2026, 12, 16), QTime(8, 9, 10));
+        QCOMPARE(trend::ImageCaption(when, device, boardId, field), expected);
     }
 
     void openedBesideTheConsoleAndReopenedWhereItWas_data()

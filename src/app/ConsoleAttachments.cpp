@@ -2,8 +2,11 @@
 
 #include "console/ControlIds.h"
 #include "console/VarnexDlg.h"
+#include "link/Link.h"
+#include "trend/ImageCaption.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace app {
@@ -16,6 +19,11 @@ ConsoleAttachments::ConsoleAttachments(gripper::Link& link, console::CMainDlg& d
     // taken from: before any command was sent, the one the field shows.
     m_trend.recording().SetLineDescription(
         [&link, &dlg] { return trend::RecordingControl::LineOf(link, dlg.GetDlgItemText(console::IDC_BOARD_ID)); });
+    // A saved picture of the plot says when, on which port and from which board.
+    m_trend.SetImageCaption([&link, &dlg] {
+        return trend::ImageCaption(QDateTime::currentDateTime(), link.openDevice(), link.boardId(),
+                                   dlg.GetDlgItemText(console::IDC_BOARD_ID));
+    });
     AddMenuEntries();
     connect(&dlg.systemMenu(), &console::SystemMenu::Command, this, &ConsoleAttachments::OnSysCommand);
     connect(&m_trend.recording(), &trend::RecordingControl::RecordingChanged, this,

@@ -39,11 +39,19 @@ void TrendAttachment::OpenTrendWindow()
 {
     if (!m_window) {
         m_window = new TrendWindow(m_data, &m_console, m_presenter);
+        m_window->SetCaption(m_imageCaption);
         m_window->ShowBeside(m_console);
     }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+}
+
+void TrendAttachment::SetImageCaption(std::function<QString()> caption)
+{
+    m_imageCaption = std::move(caption);
+    if (m_window)
+        m_window->SetCaption(m_imageCaption);
 }
 
 void TrendAttachment::OnSent(const QByteArray& bytes)

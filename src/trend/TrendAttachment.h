@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -40,6 +41,8 @@ public:
 
     // Opens the trend window, or raises it when it is open.
     void OpenTrendWindow();
+    // The caption of the trend window's saved pictures.
+    void SetImageCaption(std::function<QString()> caption);
 
     TrendData& data() { return m_data; }
     RecordingControl& recording() { return m_recording; }
@@ -60,6 +63,7 @@ private:
     // A window of the console's own: the console runs modally, and would
     // otherwise keep every input from it; F12 reaches the console from it.
     QPointer<TrendWindow> m_window;
+    std::function<QString()> m_imageCaption;
 };
 
 }  // namespace trend

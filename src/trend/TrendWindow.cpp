@@ -3,6 +3,7 @@
 #include "trend/TrendAxisRange.h"
 #include "trend/TrendData.h"
 #include "trend/TrendImageFile.h"
+#include "trend/ImageCaption.h"
 #include "trend/TrendPlacement.h"
 #include "ui/VarnexIcon.h"
 
@@ -406,7 +407,8 @@ void TrendWindow::resizeEvent(QResizeEvent* event)
 
 bool TrendWindow::SaveImage(const QString& path)
 {
-    const QString reason = WritePngFile(m_view->grab().toImage(), path);
+    const QImage plot = m_view->grab().toImage();
+    const QString reason = WritePngFile(m_caption ? WithCaption(plot, m_caption()) : plot, path);
     if (reason.isEmpty())
         return true;
     m_presenter.Show(this, {ui::BoxStyle::Warning, QApplication::applicationName(),

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -59,7 +60,12 @@ public:
     void SetSpan(int seconds);
     void SetPaused(bool paused);
     bool isPaused() const;
-    // Writes the plot as a PNG file; says why not in a box when it cannot.
+    // The line written above the plot in a saved picture (see
+    // ImageCaption.h), asked for at each saving; none by default.
+    void SetCaption(std::function<QString()> caption) { m_caption = std::move(caption); }
+    QString caption() const { return m_caption ? m_caption() : QString(); }
+    // Writes the plot, below its caption, as a PNG file; says why not in a
+    // box when it cannot.
     bool SaveImage(const QString& path);
     // Asks for the image's name; ".png" is added before the question whether
     // to replace a file of that name. Empty when the operator cancels.
@@ -137,6 +143,7 @@ private:
     QPushButton* m_pauseButton = nullptr;
     QLabel* m_hover = nullptr;
     QLabel* m_counts = nullptr;
+    std::function<QString()> m_caption;
     QTimer m_redrawTimer;
     std::optional<PlotState> m_drawn;
     int m_plotsDrawn = 0;
