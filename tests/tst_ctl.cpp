@@ -602,7 +602,8 @@ private slots:
         QCOMPARE(ctl.Finish(), 0);
         QCOMPARE(ctl.Lines().size(), 3);
         QVERIFY2(ctl.err().endsWith(
-                     "varnexctl: seen replies 2, commands 1, bad checksums 0, overlong 0, noise bytes 0\n"),
+                     "varnexctl: seen replies 2, commands 1, bad checksums 0, impossible values 0, overlong 0, "
+                     "noise bytes 0\n"),
                  qPrintable(ctl.err()));
     }
 
