@@ -11,6 +11,7 @@
 #include "support/TrendFixture.h"
 #include "trend/ImageCaption.h"
 #include "trend/TrendAxisRange.h"
+#include "trend/TrendData.h"
 #include "trend/TrendHistory.h"
 #include "trend/TrendImageFile.h"
 #include "trend/TrendPlacement.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -178,6 +180,30 @@ TrendWindow& OpenWindow(TrendFixture& f)
         qFatal("the trend window did not open");
     return *window;
 }
+
+// A trend window whose frame, as the window manager draws it, comes the way
+// a manager takes a window on: read as `readings` one after the other, each
+// for 150 ms from the first look, the last for good.
+class FrameSettlingWindow : public TrendWindow {
+public:
+    FrameSettlingWindow(TrendData& data, QWidget& console, QList<QMargins> readings)
+        : TrendWindow(data, &console), m_readings(std::move(readings))
+    {
+    }
+
+protected:
+    QMargins OwnFrame() const override
+    {
+        if (!m_since.isValid())
+            m_since.start();
+        const qsizetype at = std::min<qsizetype>(m_since.elapsed() / 150, m_readings.size() - 1);
+        return m_readings[at];
+    }
+
+private:
+    QList<QMargins> m_readings;
+    mutable QElapsedTimer m_since;
+};
 
 }  // namespace
 
@@ -778,6 +804,91 @@ private slots:
         OpenWindow(f);
         QCOMPARE(f.trend().window(), &window);
         QTRY_COMPARE(window.frameGeometry(), left);
+    }
+
+    // The window manager's frame round the trend window, read before it is
+    // whole: not there yet, without the resize handle the manager adds
+    // later, garbage while the manager sizes the window. The window settles
+    // where the frame really drawn puts it: wholly on the screen, clear of
+    // the console. A console 900x400 at the top of the 1024x768 screen
+    // leaves the trend window the height below it and no more.
+    void trendWindowSettlesWithTheFrameReallyDrawn_data()
+    {
+        const QMargins drawn(1, 20, 1, 5);
+        QTest::addColumn<QList<QMargins>>("readings");
+        QTest::newRow("known only after a while") << QList<QMargins>{{}, {}, drawn};
+        QTest::newRow("first read without the resize handle") << QList<QMargins>{{1, 20, 1, 1}, drawn};
+        QTest::newRow("first read without the title bar") << QList<QMargins>{{1, 1, 1, 1}, {}, drawn};
+        QTest::newRow("garbage while the manager sizes the window") << QList<QMargins>{{0, 0, 0, -10}, {}, drawn};
+        QTest::newRow("known at once") << QList<QMargins>{drawn};
+    }
+    void trendWindowSettlesWithTheFrameReallyDrawn()
+    {
+        QFETCH(QList<QMargins>, readings);
+        const QMargins drawn = readings.constLast();
+        QWidget console;
+        console.resize(900, 400);
+        console.move(0, 0);
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        const QRect screen = console.screen()->availableGeometry();
+        QTRY_COMPARE(console.frameGeometry().topLeft(), screen.topLeft());
+
+        TrendData data;
+        FrameSettlingWindow window(data, console, readings);
+        window.ShowBeside(console);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const TrendPlacement expected =
+            PlaceTrendBesideConsole(screen, console.frameGeometry(), TrendWindow::kWantedSize.grownBy(drawn),
+                                    TrendWindow::kLeastSize.grownBy(drawn));
+        QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), expected.trend.marginsRemoved(drawn), 3000);
+        const QRect frame = window.geometry().marginsAdded(drawn);
+        QVERIFY(screen.contains(frame));
+        QCOMPARE(frame.bottom(), screen.bottom());  // the height there is, to the pixel
+        QVERIFY(!frame.intersects(console.frameGeometry()));
+        // And it stays there.
+        QTest::qWait(TrendWindow::kFrameCheckMs * (TrendWindow::kSteadyChecks + 2));
+        QCOMPARE(window.geometry(), expected.trend.marginsRemoved(drawn));
+    }
+
+    // Closed, then the console moved to where the trend window was (or the
+    // trend window left off the screen, as after the screen was made
+    // smaller): opened again, it goes beside the console, not over it.
+    void reopenedBesideTheConsoleWhereItsOldPlaceNoLongerFits_data()
+    {
+        QTest::addColumn<bool>("consoleMoved");  // else the trend window left off the screen
+        QTest::newRow("console moved to the bottom, over the trend window's place") << true;
+        QTest::newRow("trend window left off the screen") << false;
+    }
+    void reopenedBesideTheConsoleWhereItsOldPlaceNoLongerFits()
+    {
+        QFETCH(bool, consoleMoved);
+        TrendFixture f;
+        CMainDlg& console = f.console().dlg();
+        console.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console));
+        const QRect screen = console.screen()->availableGeometry();
+        console.move(screen.topLeft());
+        QTRY_COMPARE(console.frameGeometry().topLeft(), screen.topLeft());
+        TrendWindow& window = OpenWindow(f);
+        QTRY_VERIFY(!window.frameGeometry().intersects(console.frameGeometry()));
+        QTest::qWait(TrendWindow::kFrameCheckMs * (TrendWindow::kSteadyChecks + 2));  // settled
+
+        if (!consoleMoved) {
+            window.move(screen.topRight() + QPoint(40, 0));
+            QTRY_VERIFY(!screen.intersects(window.frameGeometry()));
+        }
+        const QRect left = window.frameGeometry();
+        window.close();
+        if (consoleMoved) {
+            console.move(screen.left(), screen.bottom() + 1 - console.frameGeometry().height());
+            QTRY_VERIFY(screen.contains(console.frameGeometry()) && console.frameGeometry().intersects(left));
+        }
+        const QRect consoleBefore = console.frameGeometry();
+        OpenWindow(f);
+        QTRY_VERIFY(!window.frameGeometry().intersects(console.frameGeometry()));
+        QVERIFY(screen.contains(window.frameGeometry()));
+        QCOMPARE(console.frameGeometry(), consoleBefore);  // room beside it: the console stays
     }
 
     void idleWindowDrawsNothingNewAndAReplyRedrawsIt()

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,15 @@ QLineSeries* NewSeries(const QString& name, const QColor& color, Qt::PenStyle st
     return series;
 }
 
-// The window manager's frame round `window` (none without one).
+// A frame as a window manager draws it: known, no edge negative. (Read
+// while the manager is still taking a window on, Qt may give garbage.)
+bool IsDrawnFrame(const QMargins& frame)
+{
+    return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+}
+
+// The window manager's frame round `window` as Qt last saw it (none without
+// one).
 QMargins FrameMargins(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
@@ -100,40 +109,73 @@ TrendWindow::TrendWindow(TrendData& data, QWidget* parent, ui::MessagePresenter*
 
     m_redrawTimer.setSingleShot(true);
     connect(&m_redrawTimer, &QTimer::timeout, this, &TrendWindow::Refresh);
+    m_placementTimer.setInterval(kFrameCheckMs);
+    connect(&m_placementTimer, &QTimer::timeout, this, &TrendWindow::CheckPlacement);
 }
 
 void TrendWindow::ShowBeside(QWidget& console)
 {
-    // The window manager's frame is known only once a window is shown: this
-    // window is placed first with the console's, then again with its own
-    // (which may differ: a resize handle) as soon as it is there.
-    PlaceBeside(console, FrameMargins(console));
-    show();
     m_console = &console;
-    m_frameChecks = 20;
-    QTimer::singleShot(50, this, &TrendWindow::PlaceWithOwnFrame);
+    m_placeOnShow = true;
+    if (isVisible())
+        StartPlacing();
+    else
+        show();
 }
 
-void TrendWindow::PlaceWithOwnFrame()
+QMargins TrendWindow::OwnFrame() const
 {
-    const QMargins own = FrameMargins(*this);
-    if (own.isNull()) {  // not yet, or no window manager at all
-        if (--m_frameChecks > 0)
-            QTimer::singleShot(50, this, &TrendWindow::PlaceWithOwnFrame);
+    const QWindow* window = windowHandle();
+    return window && window->isExposed() ? window->frameMargins() : QMargins();
+}
+
+bool TrendWindow::StandsClearOfConsole() const
+{
+    const QRect frame = frameGeometry();
+    return m_console->screen()->availableGeometry().intersects(frame) && !frame.intersects(m_console->frameGeometry());
+}
+
+void TrendWindow::StartPlacing()
+{
+    // Placed before it is mapped with its own frame where an earlier showing
+    // read it, else with the console's.
+    PlaceBeside(*m_console, IsDrawnFrame(m_checkedFrame) ? m_checkedFrame : FrameMargins(*m_console));
+    m_checksLeft = kFrameChecks;
+    m_steadyChecks = 0;
+    m_placementTimer.start();
+}
+
+void TrendWindow::CheckPlacement()
+{
+    const QMargins own = OwnFrame();
+    if (!m_console || !isVisible() || --m_checksLeft <= 0) {
+        m_placementTimer.stop();
         return;
     }
-    if (m_console)
-        PlaceBeside(*m_console, own);
+    if (!IsDrawnFrame(own))
+        return;  // not yet, or no window manager at all
+    // Steady once the same frame stood where the placement wants it at
+    // several looks in a row; a frame that changed, or a window the manager
+    // put elsewhere, is placed again.
+    const bool moved = PlaceBeside(*m_console, own);
+    m_steadyChecks = !moved && own == m_checkedFrame ? m_steadyChecks + 1 : 0;
+    m_checkedFrame = own;
+    if (m_steadyChecks >= kSteadyChecks)
+        m_placementTimer.stop();
 }
 
-void TrendWindow::PlaceBeside(QWidget& console, const QMargins& frame)
+bool TrendWindow::PlaceBeside(QWidget& console, const QMargins& frame)
 {
     const QRect consoleFrame = console.frameGeometry();
     const TrendPlacement placed = PlaceTrendBesideConsole(console.screen()->availableGeometry(), consoleFrame,
                                                           kWantedSize.grownBy(frame), kLeastSize.grownBy(frame));
+    const QRect wanted = placed.trend.marginsRemoved(frame);
+    if (placed.console == consoleFrame && geometry() == wanted)
+        return false;
     if (placed.console != consoleFrame)
         console.move(placed.console.topLeft());
-    setGeometry(placed.trend.marginsRemoved(frame));
+    setGeometry(wanted);
+    return true;
 }
 
 void TrendWindow::BuildChart()
@@ -389,12 +431,18 @@ bool TrendWindow::eventFilter(QObject* watched, QEvent* event)
 void TrendWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Before the window is mapped: the first showing, and one whose place
+    // would cover the console or lie off the screen, open beside the console.
+    if (m_console && !event->spontaneous() && (m_placeOnShow || !StandsClearOfConsole()))
+        StartPlacing();
+    m_placeOnShow = false;
     Redraw();
 }
 
 void TrendWindow::hideEvent(QHideEvent* event)
 {
     m_redrawTimer.stop();
+    m_placementTimer.stop();
     QWidget::hideEvent(event);
 }
 

@@ -12,6 +12,7 @@
 
 #include "ui/MessagePresenter.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QSize>
 #include <QTimer>
@@ -52,8 +53,21 @@ public:
 
     // Shows the window for the first time beside `console`, without covering
     // it (see TrendPlacement.h); the console moves if the two must share the
-    // screen.
+    // screen. Shown again later, it opens where it was left, unless that
+    // place now covers the console or lies off the screen (a screen made
+    // smaller): then beside the console again.
+    //
+    // The window manager's frame round this window is known only some time
+    // after it is shown, and may change while the manager takes the window
+    // on: the window is placed with the console's frame first, then with its
+    // own as it is read, until its own frame has stood where the placement
+    // wants it for a few looks in a row.
     void ShowBeside(QWidget& console);
+    // How often, and for how long at most, the window looks at its frame
+    // while it settles beside the console.
+    static constexpr int kFrameCheckMs = 50;
+    static constexpr int kFrameChecks = 40;
+    static constexpr int kSteadyChecks = 6;
 
     // Spans offered, in seconds; 0 is the whole run.
     static const std::array<int, 5> kSpans;
@@ -91,6 +105,9 @@ public slots:
     void Redraw();
 
 protected:
+    // The frame the window manager draws round this window, as far as it is
+    // known; none (null) before it is.
+    virtual QMargins OwnFrame() const;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,8 +131,12 @@ private:
         bool operator==(const PlotState& other) const { return Tie() == other.Tie(); }
     };
 
-    void PlaceBeside(QWidget& console, const QMargins& frame);
-    void PlaceWithOwnFrame();
+    // Places the window beside the console with `frame` as its frame; false
+    // when both already stood where the placement wants them.
+    bool PlaceBeside(QWidget& console, const QMargins& frame);
+    void StartPlacing();
+    void CheckPlacement();
+    bool StandsClearOfConsole() const;
     void BuildChart();
     QWidget* BuildControls();
     // Draws what changed since the last look.
@@ -148,8 +169,12 @@ private:
     std::optional<PlotState> m_drawn;
     int m_plotsDrawn = 0;
     QString m_lastImageFolder;
-    QPointer<QWidget> m_console;  // beside which the window first opened
-    int m_frameChecks = 0;
+    QPointer<QWidget> m_console;  // beside which the window opens
+    QTimer m_placementTimer;
+    bool m_placeOnShow = false;
+    int m_checksLeft = 0;
+    int m_steadyChecks = 0;
+    QMargins m_checkedFrame;  // its own frame as last read
 };
 
 }  // namespace trend
