@@ -2,11 +2,14 @@
 
 #include "protocol/LineConstants.h"
 
-#include <QThread>
-
 namespace gripper {
 
-SerialLink::SerialLink(QObject* parent) : Link(parent)
+SerialLink::SerialLink(QObject* parent)
+    : Link(parent),
+      m_pacer([this](const QByteArray& frame) {
+          m_comm.SetOutput(frame);
+          emit BytesSent(frame);
+      })
 {
     // A refusal while an event is handled ends that event's handling.
     connect(&m_comm, &CMSComm::OnComm, this, [this] {
@@ -26,6 +29,7 @@ SerialLink::~SerialLink() = default;
 
 bool SerialLink::Open(const serial::PortEntry& port)
 {
+    m_pacer.Drop();
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);
     bool openedNow = false;
@@ -55,6 +59,7 @@ bool SerialLink::Open(const serial::PortEntry& port)
 void SerialLink::Close()
 {
     StopAwaitingPort();
+    m_pacer.Drop();
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);
     m_open = false;
@@ -77,10 +82,7 @@ void SerialLink::ApplyOpeningSettings()
 
 void SerialLink::Send(const QByteArray& frame)
 {
-    m_comm.SetOutput(frame);
-    emit BytesSent(frame);
-    // The frame has left; the next one goes no sooner than the gap after it.
-    QThread::msleep(protocol::kFrameGapMs);
+    m_pacer.Send(frame);
 }
 
 void SerialLink::OnCommEvent()
@@ -134,6 +136,7 @@ void SerialLink::ReportFrameEnd(const protocol::ReplyEvent& event)
 // awaited and reopened by itself.
 void SerialLink::OnPortLost()
 {
+    m_pacer.Drop();
     const bool awaited = m_open && serial::Recognisable(m_openedPort);
     if (awaited) {
         m_awaitedPort = m_openedPort;

@@ -1,9 +1,11 @@
 #pragma once
 // The gripper link on a serial port: the serial control, the reply
 // assembler (started afresh at each opening, so no frame spans two), the
-// board address replies are taken from, paced sending, and the watch for a
-// lost port that reopens the same device when it comes back.
+// board address replies are taken from, paced sending (frames that come
+// sooner than the frame gap wait their turn while the caller goes on), and
+// the watch for a lost port that reopens the same device when it comes back.
 
+#include "link/FramePacer.h"
 #include "link/Link.h"
 #include "protocol/ReplyStream.h"
 #include "serial/CMSComm.h"
@@ -56,6 +58,7 @@ private:
     void StopAwaitingPort();
 
     CMSComm m_comm;
+    FramePacer m_pacer;
     bool m_open = false;
     int m_boardId = -1;  // no command sent yet: matches no address byte
     // Replies from m_boardId; those longer than any the console decodes are
