@@ -64,7 +64,9 @@ public:
 
 signals:
     void BytesSent(const QByteArray& bytes);
-    // Each chunk as it was read, before any of it is taken apart.
+    // The bytes read, in shares of at most a few hundred bytes (a large read
+    // is taken over several turns of the event loop), each before any of it
+    // is taken apart.
     void BytesReceived(const QByteArray& bytes);
     // The same bytes again, in parts, as the replies are taken from them:
     // the part before a byte that ends a frame comes before FrameEnded (and

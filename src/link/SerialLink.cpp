@@ -3,6 +3,14 @@
 #include "protocol/LineConstants.h"
 
 namespace gripper {
+namespace {
+
+// The received bytes taken in one turn of the event loop: the console logs
+// and decodes these within a few milliseconds, and a key or click waiting
+// behind them is handled in the next turn.
+constexpr int kBytesPerTurn = 512;
+
+}  // namespace
 
 SerialLink::SerialLink(QObject* parent)
     : Link(parent),
@@ -15,6 +23,14 @@ SerialLink::SerialLink(QObject* parent)
     connect(&m_comm, &CMSComm::OnComm, this, [this] {
         try {
             OnCommEvent();
+        } catch (const serial::CommError&) {
+        }
+    });
+    m_takeTimer.setSingleShot(true);
+    m_takeTimer.setInterval(0);
+    connect(&m_takeTimer, &QTimer::timeout, this, [this] {
+        try {
+            TakeNextShare();
         } catch (const serial::CommError&) {
         }
     });
@@ -60,6 +76,7 @@ void SerialLink::Close()
 {
     StopAwaitingPort();
     m_pacer.Drop();
+    m_takeTimer.stop();
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);
     m_open = false;
@@ -75,8 +92,10 @@ void SerialLink::ApplyOpeningSettings()
     m_comm.SetSettings(QString::fromLatin1(protocol::kLineSettings));
     m_comm.SetInputMode(1);
     m_comm.SetRThreshold(1);
+    m_takeTimer.stop();
     m_comm.SetInputLen(0);
     m_comm.GetInput();
+    m_comm.SetInputLen(kBytesPerTurn);
     m_replies.Reset();
 }
 
@@ -95,7 +114,13 @@ void SerialLink::OnCommEvent()
     if (event != CMSComm::CommEvent::Receive)
         return;
 
-    // Every waiting byte, however many: none is left behind.
+    // A share already due takes these bytes too.
+    if (!m_takeTimer.isActive())
+        TakeNextShare();
+}
+
+void SerialLink::TakeNextShare()
+{
     const QByteArray input = m_comm.GetInput();
     emit BytesReceived(input);
     const QByteArrayView bytes(input);
@@ -112,6 +137,10 @@ void SerialLink::OnCommEvent()
     }
     if (bytes.size() > taken)
         emit BytesTaken(bytes.sliced(taken));
+    // Every byte is taken, in order, however many came: the rest in the
+    // turns that follow.
+    if (m_comm.GetInBufferCount() > 0)
+        m_takeTimer.start();
 }
 
 std::vector<protocol::FeedResult> SerialLink::FeedRxByte(std::uint8_t b)

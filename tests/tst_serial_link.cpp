@@ -1,12 +1,15 @@
-// Paced sending on a real pseudo-terminal: frames sent back to back leave in
-// order, each the frame gap behind the one before, without the sender
-// waiting; an emergency stop goes ahead of frames still waiting; a port
-// closed or lost with frames waiting sends none of them.
+// The serial link on a real pseudo-terminal. Sending: frames sent back to
+// back leave in order, each the frame gap behind the one before, without the
+// sender waiting; an emergency stop goes ahead of frames still waiting; a
+// port closed or lost with frames waiting sends none of them. Receiving: a
+// large read is taken over several turns of the event loop, every byte in
+// order.
 
 #include "link/SerialLink.h"
 #include "protocol/Commands.h"
 #include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
+#include "protocol/Replies.h"
 #include "support/PtyPair.h"
 
 #include <QElapsedTimer>
@@ -58,7 +61,7 @@ const QByteArray kStop = Frame(protocol::CMD_ESTOP);
 
 }  // namespace
 
-class LinkPacingTest : public QObject {
+class SerialLinkTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -138,7 +141,47 @@ private slots:
         QCOMPARE(open.sent, QList<QByteArray>{kStatus});
         QVERIFY_THROWS_EXCEPTION(serial::CommError, open.link.Send(kSave));
     }
+
+    // A read of a few kilobytes gives the thread back between shares: work
+    // posted while the first share is handled runs before the last one, and
+    // every byte and every reply still comes, in order.
+    void largeReadIsTakenOverSeveralTurns()
+    {
+        OpenLink open;
+        open.link.SetBoardId(1);
+        QByteArray replies;
+        for (int i = 0; i < 400; ++i) {
+            const std::vector<std::uint8_t> reply = protocol::EncodeReply(1, protocol::CMD_READ_STATUS, {i, 100, 200});
+            replies.append(reinterpret_cast<const char*>(reply.data()), qsizetype(reply.size()));
+        }
+        QByteArray received;
+        QList<int> openings;
+        qsizetype receivedWhenPostedRan = -1;
+        gripper::SerialLink* link = &open.link;
+        QObject::connect(link, &gripper::Link::BytesReceived, [&received, &receivedWhenPostedRan, link](const QByteArray& bytes) {
+            if (received.isEmpty())
+                QMetaObject::invokeMethod(
+                    link, [&received, &receivedWhenPostedRan] { receivedWhenPostedRan = received.size(); },
+                    Qt::QueuedConnection);
+            received += bytes;
+        });
+        QObject::connect(&open.link, &gripper::Link::ReplyDecoded,
+                         [&](int, int, const protocol::DecodedResponse& values) {
+                             const auto* status = std::get_if<protocol::GripperStatus>(&values);
+                             openings.append(status ? status->opening : -1);
+                         });
+        open.pty.Write(replies.left(4000));
+        QTRY_COMPARE(received.size(), 4000);
+        QVERIFY2(receivedWhenPostedRan >= 0 && receivedWhenPostedRan < 4000,
+                 qPrintable(QString::number(receivedWhenPostedRan)));
+        open.pty.Write(replies.mid(4000));
+        QTRY_COMPARE(received.size(), replies.size());
+        QCOMPARE(received, replies);
+        QCOMPARE(openings.size(), 400);
+        for (int i = 0; i < openings.size(); ++i)
+            QCOMPARE(openings[i], i);
+    }
 };
 
-QTEST_GUILESS_MAIN(LinkPacingTest)
-#include "tst_link_pacing.moc"
+QTEST_GUILESS_MAIN(SerialLinkTest)
+#include "tst_serial_link.moc"
