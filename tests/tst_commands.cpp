@@ -223,7 +223,7 @@ private slots:
         h.Click(IDC_POLL);
         h.Click(IDC_POLL);
         const QByteArray status = ExampleFrame("read status");
-        QCOMPARE(h.pty().Read(2 * status.size()), status + status);
+        QCOMPARE(h.pty().AwaitWhileRunning(2 * status.size()), status + status);
         QVERIFY(!h.dlg().isPolling());
         QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
     }
@@ -235,7 +235,7 @@ private slots:
         h.Click(IDC_GRAB);
         QCOMPARE(h.pty().Read(10), ExampleFrame("grab 500/200"));
         h.Click(IDC_READ_OPENING);
-        QCOMPARE(h.pty().Read(6), ExampleFrame("read opening"));
+        QCOMPARE(h.pty().AwaitWhileRunning(6), ExampleFrame("read opening"));
         QCOMPARE(h.pty().Drain(), QByteArray());
     }
 

@@ -398,16 +398,16 @@ private slots:
         f.console().SetText(IDC_SPEED, QStringLiteral("800"));
         f.console().SetText(IDC_FORCE_LIMIT, QStringLiteral("300"));
         f.console().Click(IDC_GRAB);
-        QByteArray sent = f.console().pty().Read(10);
+        QByteArray sent = f.console().pty().AwaitWhileRunning(10);
         f.console().Receive(StatusReply(3, 420, 300, 300));
         f.console().SetText(IDC_OPEN_MAX, QStringLiteral("1000"));
         f.console().SetText(IDC_OPEN_MIN, QStringLiteral("-800"));
         f.console().Click(IDC_SET_OPENING);
-        sent += f.console().pty().Read(10);
+        sent += f.console().pty().AwaitWhileRunning(10);
         f.console().Click(IDC_RELEASE);
-        sent += f.console().pty().Read(8);
+        sent += f.console().pty().AwaitWhileRunning(8);
         f.console().Click(IDC_ESTOP);
-        sent += f.console().pty().Read(6);
+        sent += f.console().pty().AwaitWhileRunning(6);
         f.trend().recording().Stop();
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
 

@@ -51,8 +51,11 @@ public:
     virtual int boardId() const = 0;
     virtual void SetBoardId(std::uint8_t id) = 0;
 
-    // Writes one frame through to the line and keeps the next one the frame
-    // gap behind it. A refusal of the line is thrown as serial::CommError.
+    // Sends one frame, keeping it the frame gap behind the one before; an
+    // emergency stop goes ahead of frames still waiting for their gap. A
+    // frame that can go at once is written through before this returns, and
+    // a refusal of the line is then thrown as serial::CommError. Frames
+    // still waiting when the port is closed or lost are not sent.
     virtual void Send(const QByteArray& frame) = 0;
 
     // Lists the ports now (PortsListed) and reopens an awaited port that has
@@ -61,7 +64,9 @@ public:
 
 signals:
     void BytesSent(const QByteArray& bytes);
-    // Each chunk as it was read, before any of it is taken apart.
+    // The bytes read, in shares of at most a few hundred bytes (a large read
+    // is taken over several turns of the event loop), each before any of it
+    // is taken apart.
     void BytesReceived(const QByteArray& bytes);
     // The same bytes again, in parts, as the replies are taken from them:
     // the part before a byte that ends a frame comes before FrameEnded (and

@@ -2,16 +2,35 @@
 
 #include "protocol/LineConstants.h"
 
-#include <QThread>
-
 namespace gripper {
+namespace {
 
-SerialLink::SerialLink(QObject* parent) : Link(parent)
+// The received bytes taken in one turn of the event loop: the console logs
+// and decodes these within a few milliseconds, and a key or click waiting
+// behind them is handled in the next turn.
+constexpr int kBytesPerTurn = 512;
+
+}  // namespace
+
+SerialLink::SerialLink(QObject* parent)
+    : Link(parent),
+      m_pacer([this](const QByteArray& frame) {
+          m_comm.SetOutput(frame);
+          emit BytesSent(frame);
+      })
 {
     // A refusal while an event is handled ends that event's handling.
     connect(&m_comm, &CMSComm::OnComm, this, [this] {
         try {
             OnCommEvent();
+        } catch (const serial::CommError&) {
+        }
+    });
+    m_takeTimer.setSingleShot(true);
+    m_takeTimer.setInterval(0);
+    connect(&m_takeTimer, &QTimer::timeout, this, [this] {
+        try {
+            TakeNextShare();
         } catch (const serial::CommError&) {
         }
     });
@@ -26,6 +45,7 @@ SerialLink::~SerialLink() = default;
 
 bool SerialLink::Open(const serial::PortEntry& port)
 {
+    m_pacer.Drop();
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);
     bool openedNow = false;
@@ -55,6 +75,8 @@ bool SerialLink::Open(const serial::PortEntry& port)
 void SerialLink::Close()
 {
     StopAwaitingPort();
+    m_pacer.Drop();
+    m_takeTimer.stop();
     if (m_comm.GetPortOpen())
         m_comm.SetPortOpen(false);
     m_open = false;
@@ -70,17 +92,16 @@ void SerialLink::ApplyOpeningSettings()
     m_comm.SetSettings(QString::fromLatin1(protocol::kLineSettings));
     m_comm.SetInputMode(1);
     m_comm.SetRThreshold(1);
+    m_takeTimer.stop();
     m_comm.SetInputLen(0);
     m_comm.GetInput();
+    m_comm.SetInputLen(kBytesPerTurn);
     m_replies.Reset();
 }
 
 void SerialLink::Send(const QByteArray& frame)
 {
-    m_comm.SetOutput(frame);
-    emit BytesSent(frame);
-    // The frame has left; the next one goes no sooner than the gap after it.
-    QThread::msleep(protocol::kFrameGapMs);
+    m_pacer.Send(frame);
 }
 
 void SerialLink::OnCommEvent()
@@ -93,7 +114,13 @@ void SerialLink::OnCommEvent()
     if (event != CMSComm::CommEvent::Receive)
         return;
 
-    // Every waiting byte, however many: none is left behind.
+    // A share already due takes these bytes too.
+    if (!m_takeTimer.isActive())
+        TakeNextShare();
+}
+
+void SerialLink::TakeNextShare()
+{
     const QByteArray input = m_comm.GetInput();
     emit BytesReceived(input);
     const QByteArrayView bytes(input);
@@ -110,6 +137,10 @@ void SerialLink::OnCommEvent()
     }
     if (bytes.size() > taken)
         emit BytesTaken(bytes.sliced(taken));
+    // Every byte is taken, in order, however many came: the rest in the
+    // turns that follow.
+    if (m_comm.GetInBufferCount() > 0)
+        m_takeTimer.start();
 }
 
 std::vector<protocol::FeedResult> SerialLink::FeedRxByte(std::uint8_t b)
@@ -134,6 +165,7 @@ void SerialLink::ReportFrameEnd(const protocol::ReplyEvent& event)
 // awaited and reopened by itself.
 void SerialLink::OnPortLost()
 {
+    m_pacer.Drop();
     const bool awaited = m_open && serial::Recognisable(m_openedPort);
     if (awaited) {
         m_awaitedPort = m_openedPort;

@@ -129,6 +129,11 @@ void CMSComm::ThrowLostOrNotOpen() const
     throw Refused(kNotOpen);
 }
 
+int CMSComm::GetInBufferCount() const
+{
+    return static_cast<int>(m_line.BytesAvailable());
+}
+
 void CMSComm::SetOutput(const QByteArray& bytes)
 {
     if (!m_line.IsOpen())

@@ -52,6 +52,8 @@ public:
     // Removes and returns the waiting bytes (at most InputLen of them, all
     // of them when InputLen is 0).
     QByteArray GetInput();
+    // How many received bytes wait to be taken by GetInput.
+    int GetInBufferCount() const;
     // Sends the bytes in order and returns once the device has taken all of
     // them; a line that does not take them within kOutputDeadlineMs refuses
     // the output, and the bytes are dropped rather than sent late.

@@ -20,9 +20,11 @@ namespace serial {
 
 namespace {
 
-// Read at one time at most, so that a device that never stops sending
-// cannot hold the event loop: the rest is read on its next turn.
-constexpr qsizetype kReadSlice = 64 * 1024;
+// Received bytes kept at most. While this many wait to be taken the device
+// is not read: a device that sends faster than its bytes are taken waits in
+// the system's buffer rather than in memory, and a device that never stops
+// sending cannot hold the event loop. Reading goes on once some are taken.
+constexpr qsizetype kKeptMost = 64 * 1024;
 
 QString SystemReason()
 {
@@ -40,7 +42,7 @@ struct PortLine::Device {
     {
         const qsizetype before = input.size();
         char chunk[4096];
-        while (tty.IsOpen() && input.size() - before < kReadSlice) {
+        while (tty.IsOpen() && input.size() < kKeptMost) {
             const ssize_t n = ::read(tty.Handle(), chunk, sizeof chunk);
             if (n > 0) {
                 input.append(chunk, n);
@@ -55,7 +57,14 @@ struct PortLine::Device {
             // the port would keep failing.
             Lose(n == 0 ? QStringLiteral("end of file") : SystemReason());
         }
+        ResumeReadingBelowBound();
         return input.size() > before;
+    }
+
+    void ResumeReadingBelowBound()
+    {
+        if (readable)
+            readable->setEnabled(input.size() < kKeptMost);
     }
 
     // The device failed for good with `reason`: the port closes, and what
@@ -171,6 +180,7 @@ QByteArray PortLine::Read(qint64 count)
     Device& d = *m_device;
     QByteArray bytes = d.input.left(count == 0 ? d.input.size() : count);
     d.input.remove(0, bytes.size());
+    d.ResumeReadingBelowBound();
     return bytes;
 }
 
