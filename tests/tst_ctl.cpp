@@ -347,7 +347,7 @@ private slots:
     }
 
     // A reply cut short on the line, run into by the next: varnexctl takes
-    // neither a made-up value nor loses the whole reply (the spec example
+    // neither a made-up value nor loses the whole reply (a limits reply
     // with MIN -4586 carries a value no board sends, and is passed over too).
     void cutReplyAndMadeUpValuesAreNotTaken_data()
     {
