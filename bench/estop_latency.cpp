@@ -43,6 +43,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -150,8 +151,12 @@ public:
     enum class Kind { Polls, Replies, Flood };
 
     BoardLoad(int master, Kind kind, double bytesPerSecond, LineReader& reader)
-        : m_master(master), m_kind(kind), m_rate(bytesPerSecond), m_reader(reader), m_thread([this] { Run(); })
+        : m_master(master), m_kind(kind), m_rate(bytesPerSecond), m_reader(reader)
     {
+        // A write takes what the pty has room for and returns, so that a
+        // console that no longer reads cannot keep the load from stopping.
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        m_thread = std::thread([this] { Run(); });
     }
     ~BoardLoad()
     {
