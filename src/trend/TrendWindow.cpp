@@ -1,9 +1,9 @@
 #include "trend/TrendWindow.h"
 
 #include "trend/TrendAxisRange.h"
+#include "trend/ImageCaption.h"
 #include "trend/TrendData.h"
 #include "trend/TrendImageFile.h"
-#include "trend/ImageCaption.h"
 #include "trend/TrendPlacement.h"
 #include "ui/VarnexIcon.h"
 

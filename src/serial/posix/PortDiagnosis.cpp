@@ -2,11 +2,11 @@
 
 #include "serial/DevicePermission.h"
 #include "serial/PortLocks.h"
+#include "serial/posix/SystemReason.h"
 
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 namespace serial {
 
@@ -30,7 +30,7 @@ bool IsDanglingLink(const QString& path)
 
 PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, int error)
 {
-    PortProblem problem{Kind::Other, device, QString::fromLocal8Bit(std::strerror(error)), QString(), target};
+    PortProblem problem{Kind::Other, device, SystemReason(error), QString(), target};
     if (!Exists(target)) {
         problem.kind = IsDanglingLink(device) ? Kind::Gone : Kind::Missing;
         if (problem.kind == Kind::Gone)

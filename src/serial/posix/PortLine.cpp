@@ -5,13 +5,13 @@
 #include "serial/PortLine.h"
 
 #include "serial/PortDiagnosis.h"
+#include "serial/posix/SystemReason.h"
 #include "serial/posix/TtyDevice.h"
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,11 +25,6 @@ namespace {
 // the system's buffer rather than in memory, and a device that never stops
 // sending cannot hold the event loop. Reading goes on once some are taken.
 constexpr qsizetype kKeptMost = 64 * 1024;
-
-QString SystemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 }  // namespace
 

@@ -2,11 +2,11 @@
 
 #include "serial/DevicePath.h"
 #include "serial/PortDiagnosis.h"
+#include "serial/posix/SystemReason.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,11 +15,6 @@
 namespace serial {
 
 namespace {
-
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 std::optional<speed_t> Speed(qint32 baud)
 {

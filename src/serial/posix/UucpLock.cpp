@@ -3,6 +3,7 @@
 #include "serial/PortLocks.h"
 #include "serial/posix/LockFiles.h"
 #include "serial/posix/ProcessRuns.h"
+#include "serial/posix/SystemReason.h"
 
 #include <QFile>
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -119,7 +119,7 @@ PortProblem Refusal(Kind kind, const QString& device, const QString& target)
 {
     PortProblem problem{kind, device, QString(), QString(), target};
     if (kind == Kind::Busy)
-        problem.reason = QString::fromLocal8Bit(std::strerror(EBUSY));
+        problem.reason = SystemReason(EBUSY);
     return problem;
 }
 
