@@ -51,8 +51,9 @@ struct Console {
     QString Text(int id) { return dlg.GetDlgItemText(id); }
 
     FakeLink link;
+    gripper::Session session{link};
     RecordingPresenter boxes;
-    CMainDlg dlg{link, nullptr, &boxes};
+    CMainDlg dlg{session, nullptr, &boxes};
 };
 
 }  // namespace
@@ -268,8 +269,9 @@ private slots:
     void refusedOpeningKeepsThePortClosed()
     {
         FakeLink link;
+        gripper::Session session(link);
         RecordingPresenter boxes;
-        CMainDlg dlg(link, nullptr, &boxes);
+        CMainDlg dlg(session, nullptr, &boxes);
         serial::PortProblem problem;
         problem.kind = serial::PortProblem::Kind::Busy;
         problem.device = QStringLiteral("/dev/ttyFAKE0");
@@ -287,8 +289,9 @@ private slots:
     void emptyPortFieldOpensNothing()
     {
         FakeLink link;
+        gripper::Session session(link);
         RecordingPresenter boxes;
-        CMainDlg dlg(link, nullptr, &boxes);
+        CMainDlg dlg(session, nullptr, &boxes);
         dlg.SetDlgItemText(IDC_PORT, QString());
         qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_OPEN_PORT))->click();
         QCOMPARE(boxes.texts(),

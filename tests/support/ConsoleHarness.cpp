@@ -8,7 +8,8 @@
 
 ConsoleHarness::ConsoleHarness(Boxes boxes)
     : m_link(std::make_unique<gripper::SerialLink>()),
-      m_dlg(std::make_unique<console::CMainDlg>(*m_link, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
+      m_session(std::make_unique<gripper::Session>(*m_link)),
+      m_dlg(std::make_unique<console::CMainDlg>(*m_session, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
 {
 }
 
