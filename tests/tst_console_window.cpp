@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QCOMPARE(h.Text(IDC_DISPLAY), QStringLiteral("显示打开"));
         QCOMPARE(h.Text(IDC_POLL), QStringLiteral("打开周期状态"));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
         QVERIFY(!h.dlg().isPolling());
         QCOMPARE(h.link().boardId(), -1);
 
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         h.Click(IDOK);
         QVERIFY(!h.dlg().isTimerRunning(TIMER_POLL));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QCOMPARE(h.dlg().result(), int(QDialog::Accepted));
         // Nothing more goes out once the console has ended.

@@ -28,7 +28,7 @@ int OpenAsUser(const QString& device)
     dlg.SetDlgItemText(console::IDC_PORT, device);
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(console::IDC_OPEN_PORT))->click();
     std::printf("%s\n", qPrintable(boxes.texts().join(QLatin1Char('|'))));
-    return link.comm().GetPortOpen() ? 1 : 0;
+    return !link.openDevice().isEmpty() ? 1 : 0;
 }
 
 }  // namespace

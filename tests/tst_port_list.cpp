@@ -181,7 +181,7 @@ private slots:
 
         QSignalSpy received(&h.link(), &gripper::Link::BytesReceived);
         sim = std::make_unique<SimProcess>(QStringLiteral("SIMBACK"));  // plugged back
-        QTRY_VERIFY_WITH_TIMEOUT(h.link().comm().GetPortOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.link().openDevice().isEmpty(), 5000);
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         QTRY_VERIFY_WITH_TIMEOUT(received.count() > 0, 5000);  // the board answers the polls
         QCOMPARE(h.dlg().windowTitle(), title);
@@ -209,13 +209,13 @@ private slots:
             QTest::qWait(2500);  // the awaited port is looked for every second
             DropDown(h);
             QVERIFY(!Listed(h, QStringLiteral("SIMLOOK")));
-            QVERIFY(!h.link().comm().GetPortOpen());
+            QVERIFY(h.link().openDevice().isEmpty());
             QCOMPARE(otherBoard.Drain(), QByteArray());
             QCOMPARE(h.dlg().windowTitle(), waiting);
         }
 
         sim = std::make_unique<SimProcess>(QStringLiteral("SIMLOOK"));
-        QTRY_VERIFY_WITH_TIMEOUT(h.link().comm().GetPortOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.link().openDevice().isEmpty(), 5000);
         QVERIFY(h.dlg().isTimerRunning(TIMER_POLL));
         QCOMPARE(h.boxes().shown.size(), 1);
     }
@@ -344,7 +344,7 @@ private slots:
 
         sim = std::make_unique<SimProcess>(QStringLiteral("SIMSHUT"));
         QTRY_VERIFY_WITH_TIMEOUT((DropDown(h), Listed(h, QStringLiteral("SIMSHUT"))), 5000);
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
         QCOMPARE(h.boxes().shown.size(), 1);
     }

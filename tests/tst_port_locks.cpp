@@ -7,7 +7,7 @@
 // ports` lists a held port with its holder while the console's list leaves
 // it out.
 
-#include "serial/CMSComm.h"
+#include "link/SerialLink.h"
 #include "support/ConsoleHarness.h"
 #include "console/ControlIds.h"
 #include "serial/DevicePath.h"
@@ -444,7 +444,7 @@ private slots:
         const QString holder = QStringLiteral("被 minicom（进程 %1）占用").arg(minicom.pid());
         QVERIFY2(text.contains(holder), qPrintable(text));
         QCOMPARE(h.Text(console::IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
         QVERIFY(lock.Untouched());
     }
 
@@ -454,10 +454,9 @@ private slots:
         Minicom minicom;
         PtyPair pty;
         DeviceLock lock(pty.slavePath(), LockContent(QStringLiteral("uucp text"), minicom.pid()));
-        CMSComm comm;
-        comm.SetCommPort(pty.slavePath());
+        gripper::SerialLink ours;
         try {
-            comm.SetPortOpen(true);
+            ours.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
             QFAIL("the opening was not refused");
         } catch (const serial::CommError& error) {
             QVERIFY(error.problem().has_value());
@@ -465,7 +464,7 @@ private slots:
             QCOMPARE(error.problem()->holder, QStringLiteral("minicom"));
             QCOMPARE(error.problem()->holderPid, minicom.pid());
         }
-        QVERIFY(!comm.GetPortOpen());
+        QVERIFY(ours.openDevice().isEmpty());
         QVERIFY(lock.Untouched());
     }
 
@@ -478,10 +477,9 @@ private slots:
         PtyPair pty;
         DeviceLock lock(pty.slavePath(), LockContent(form, DeadPid()));
         lock.MakeOld();
-        CMSComm comm;
-        comm.SetCommPort(pty.slavePath());
-        comm.SetPortOpen(true);
-        QVERIFY(comm.GetPortOpen());
+        gripper::SerialLink ours;
+        ours.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
+        QVERIFY(!ours.openDevice().isEmpty());
     }
 
     // A lock whose process has ended, or has ended and not been collected
@@ -507,12 +505,11 @@ private slots:
         DeviceLock stale(pty.slavePath(), UucpLockOf(pid));
         const QString lock = LockPathOf(pty.slavePath());
         {
-            CMSComm comm;
-            comm.SetCommPort(pty.slavePath());
-            comm.SetPortOpen(true);
-            QVERIFY(comm.GetPortOpen());
+            gripper::SerialLink ours;
+            ours.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
+            QVERIFY(!ours.openDevice().isEmpty());
             QCOMPARE(FileContent(lock), UucpLockOf(QCoreApplication::applicationPid()));
-            comm.SetPortOpen(false);
+            ours.Close();
             QVERIFY(!QFileInfo::exists(lock));
         }
         // Nothing of ours is left in the lock folder.
@@ -556,7 +553,7 @@ private slots:
         QCOMPARE(h.boxes().shown.size(), 1);
         const QString text = h.boxes().shown[0].text;
         QVERIFY2(text.startsWith(device) && text.contains(QStringLiteral("锁文件 ") + lock), qPrintable(text));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
         QVERIFY(untouched());
 
         const CtlRun run = RunCtl({QStringLiteral("status"), QStringLiteral("--port"), device});
@@ -580,10 +577,9 @@ private slots:
         int refused = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
         while (std::chrono::steady_clock::now() < end) {
-            CMSComm comm;
-            comm.SetCommPort(pty.slavePath());
+            gripper::SerialLink ours;
             try {
-                comm.SetPortOpen(true);
+                ours.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
                 ++opened;
             } catch (const serial::CommError& error) {
                 QVERIFY(error.problem().has_value());
@@ -641,7 +637,7 @@ private slots:
         lock.reset();
         h.Click(console::IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
-        QVERIFY(h.link().comm().GetPortOpen());
+        QVERIFY(!h.link().openDevice().isEmpty());
         QCOMPARE(h.Text(console::IDC_OPEN_PORT), QStringLiteral("关闭串口"));
     }
 

@@ -99,13 +99,13 @@ private slots:
     {
         ConsoleHarness h;
         h.OpenPort();
-        QVERIFY(h.link().comm().GetPortOpen());
-        QCOMPARE(h.link().comm().GetSettings(), QStringLiteral("115200,n,8,1"));
+        QVERIFY(!h.link().openDevice().isEmpty());
+        QCOMPARE(h.link().lineSettings(), QStringLiteral("115200,n,8,1"));
         h.Click(IDC_OPEN_PORT);
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
         h.OpenPort();
-        QVERIFY(h.link().comm().GetPortOpen());
+        QVERIFY(!h.link().openDevice().isEmpty());
         QVERIFY(h.boxes().shown.isEmpty());
     }
 
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(int(h.boxes().shown[0].style), style);
         QVERIFY2(h.boxes().shown[0].text.contains(reasonContains), qPrintable(h.boxes().shown[0].text));
         QCOMPARE(h.Text(IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
     }
 
     void portHeldByAnotherProgramIsRefused()
@@ -355,7 +355,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((sent += h.pty().Drain(1)).contains(broadcastRequest), 5000);
         h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
         h.Click(IDC_POLL);
-        QCOMPARE(h.boxes().texts(), QStringList{QStringLiteral("将使用广播地址!!!")});
+        QCOMPARE(h.boxes().texts(), QStringList{QStringLiteral("将使用广播地址!")});
         sent += h.pty().Drain();
         QVERIFY(sent.startsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));
         QVERIFY(sent.endsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));

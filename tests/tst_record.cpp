@@ -179,7 +179,7 @@ private slots:
 
         QStringList lines = Lines(dir.filePath(QStringLiteral("line-traffic.txt")));
         QCOMPARE(lines.takeFirst(), QStringLiteral("# Varnex %1, port %2, board 1")
-                                        .arg(QLatin1String(kVarnexVersion), f.console().link().comm().GetCommPort()));
+                                        .arg(QLatin1String(kVarnexVersion), f.console().link().openDevice()));
         const QRegularExpression shape(
             QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z) (TX|RX) ([0-9A-F]{2}(?: [0-9A-F]{2})*)$"));
         const QStringList expected{"TX " + Hex(command), "RX " + Hex(reply.left(4)), "RX " + Hex(reply.mid(4)),
@@ -425,7 +425,7 @@ private slots:
         const QString traffic = dir.filePath(QStringLiteral("round-traffic.txt"));
         QVERIFY2(Lines(traffic).value(0).startsWith(QStringLiteral("# Varnex %1, port %2, board 3")
                                                         .arg(QLatin1String(kVarnexVersion),
-                                                             f.console().link().comm().GetCommPort())),
+                                                             f.console().link().openDevice())),
                  qPrintable(Lines(traffic).value(0)));
         std::ifstream in(QFile::encodeName(traffic).constData());
         CaptureReader reader(in);

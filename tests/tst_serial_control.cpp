@@ -1,13 +1,15 @@
-// The serial control on real pseudo-terminals: what it reports about a
+// The serial link's port on real pseudo-terminals: what it reports about a
 // device it cannot use, that a refused opening leaves nothing open, and that
-// an output returns only once the device has taken the bytes.
+// a frame sent at once is with the device when Send returns.
 
-#include "serial/CMSComm.h"
+#include "link/SerialLink.h"
+#include "protocol/LineConstants.h"
 #include "support/ConsoleHarness.h"
 #include "console/ControlIds.h"
 #include "support/PtyPair.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,11 +41,10 @@ namespace {
 
 // Opens `device` and returns what the refusal said; fails the test when the
 // opening is not refused.
-serial::CommError RefusalOf(CMSComm& comm, const QString& device)
+serial::CommError RefusalOf(gripper::SerialLink& link, const QString& device)
 {
-    comm.SetCommPort(device);
     try {
-        comm.SetPortOpen(true);
+        link.Open(serial::PortEntry{QStringLiteral("device"), device});
     } catch (const serial::CommError& error) {
         return error;
     }
@@ -84,7 +85,7 @@ private slots:
         QFETCH(bool, hasReason);
         QTemporaryDir dir;
         auto pty = std::make_unique<PtyPair>();
-        CMSComm holder;
+        gripper::SerialLink holder;
         QString device;
         if (setup == QLatin1String("missing")) {
             device = QStringLiteral("/dev/ttyVARNEX404");
@@ -97,19 +98,18 @@ private slots:
             pty->CloseMaster();
         } else if (setup == QLatin1String("held")) {
             device = pty->slavePath();
-            holder.SetCommPort(device);
-            holder.SetPortOpen(true);
+            holder.Open(serial::PortEntry{QStringLiteral("pty"), device});
         } else {
             device = setup;
         }
 
-        CMSComm comm;
-        const serial::CommError error = RefusalOf(comm, device);
+        gripper::SerialLink link;
+        const serial::CommError error = RefusalOf(link, device);
         QVERIFY2(error.problem().has_value(), qPrintable(error.description()));
         QCOMPARE(error.problem()->kind, kind);
         QCOMPARE(error.problem()->device, device);
         QCOMPARE(!error.problem()->reason.isEmpty(), hasReason);
-        QVERIFY(!comm.GetPortOpen());
+        QVERIFY(link.openDevice().isEmpty());
     }
 
     void linkWithALongPathOpensItsDevice()
@@ -118,54 +118,51 @@ private slots:
         PtyPair pty;
         const QString link = LongLinkTo(dir, pty.slavePath());
         QVERIFY(link.size() > 250);
-        CMSComm comm;
-        comm.SetCommPort(link);
-        comm.SetPortOpen(true);
-        QVERIFY(comm.GetPortOpen());
-        comm.SetOutput("ok");
+        gripper::SerialLink serialLink;
+        serialLink.Open(serial::PortEntry{QStringLiteral("long"), link});
+        QCOMPARE(serialLink.openDevice(), link);
+        serialLink.Send("ok");
         QCOMPARE(pty.Read(2), QByteArray("ok"));
 
         // The same device by its own path is the same port, held.
-        CMSComm other;
+        gripper::SerialLink other;
         QCOMPARE(RefusalOf(other, pty.slavePath()).problem()->kind, Kind::Busy);
     }
 
     void refusedLineSettingsLeaveThePortClosed()
     {
         PtyPair pty;
-        CMSComm comm;
-        comm.SetSettings(QStringLiteral("57600,n,8,1"));
-        const serial::CommError error = RefusalOf(comm, pty.slavePath());
+        gripper::SerialLink link;
+        link.SetLineSettings(QStringLiteral("57600,n,8,1"));
+        const serial::CommError error = RefusalOf(link, pty.slavePath());
         QCOMPARE(error.kind(), serial::CommError::Kind::Refused);
-        QVERIFY2(!comm.GetPortOpen(), qPrintable(error.description()));
+        QVERIFY2(link.openDevice().isEmpty(), qPrintable(error.description()));
 
         // Nothing is left holding the device.
-        CMSComm next;
-        next.SetCommPort(pty.slavePath());
-        next.SetPortOpen(true);
-        QVERIFY(next.GetPortOpen());
+        gripper::SerialLink next;
+        next.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
+        QCOMPARE(next.openDevice(), pty.slavePath());
     }
 
     void consoleShowsARefusedOpeningWithNothingOpen()
     {
         ConsoleHarness h;
-        h.link().comm().SetSettings(QStringLiteral("57600,n,8,1"));
+        h.link().SetLineSettings(QStringLiteral("57600,n,8,1"));
         h.SetText(console::IDC_PORT, h.pty().slavePath());
         h.Click(console::IDC_OPEN_PORT);
         QCOMPARE(h.boxes().shown.size(), 1);
         QCOMPARE(h.boxes().shown[0].style, ui::BoxStyle::Stop);
         QCOMPARE(h.Text(console::IDC_OPEN_PORT), QStringLiteral("打开串口"));
-        QVERIFY(!h.link().comm().GetPortOpen());
+        QVERIFY(h.link().openDevice().isEmpty());
     }
 
     void outputReturnsOnceTheDeviceHasTheBytes()
     {
         PtyPair pty;
-        CMSComm comm;
-        comm.SetCommPort(pty.slavePath());
-        comm.SetPortOpen(true);
+        gripper::SerialLink link;
+        link.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
         const QByteArray frame(256, 'F');
-        comm.SetOutput(frame);
+        link.Send(frame);
         // No event loop has run: the bytes are at the far side already.
         QCOMPARE(pty.Read(frame.size()), frame);
     }
@@ -173,30 +170,36 @@ private slots:
     void deviceThatTakesNoMoreBytesRefusesTheOutput()
     {
         PtyPair pty;  // nobody reads its master: it fills up
-        CMSComm comm;
-        comm.SetCommPort(pty.slavePath());
-        comm.SetPortOpen(true);
+        gripper::SerialLink link;
+        link.Open(serial::PortEntry{QStringLiteral("pty"), pty.slavePath()});
         const QByteArray frame(256, 'F');
         int accepted = 0;
         bool refused = false;
+        QElapsedTimer refusedAfter;
         while (accepted < 10000 && !refused) {
+            // Each frame the gap behind the one before: it goes at once.
+            QTest::qSleep(protocol::kFrameGapMs);
+            refusedAfter.start();
             try {
-                comm.SetOutput(frame);
+                link.Send(frame);
                 ++accepted;
             } catch (const serial::CommError& error) {
                 QCOMPARE(error.kind(), serial::CommError::Kind::Refused);
+                QCOMPARE(error.description(), QStringLiteral("Timeout while sending: the device took no bytes"));
                 QVERIFY(!error.problem());
+                QVERIFY(refusedAfter.elapsed() >= gripper::SerialLink::kOutputDeadlineMs);
                 refused = true;
             }
         }
         QVERIFY(refused);
-        QVERIFY(comm.GetPortOpen());
+        QCOMPARE(link.openDevice(), pty.slavePath());
 
         // What did not go out in time never goes out later; the line takes
         // the next output.
         const QByteArray late = pty.Drain();
         QVERIFY(late.count('F') <= qsizetype{accepted} * frame.size());
-        comm.SetOutput("end");
+        QTest::qSleep(protocol::kFrameGapMs);
+        link.Send("end");
         QCOMPARE(pty.Read(3), QByteArray("end"));
     }
 };

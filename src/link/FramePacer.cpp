@@ -39,6 +39,15 @@ void FramePacer::Send(const QByteArray& frame)
     ScheduleNext();
 }
 
+void FramePacer::Answered()
+{
+    m_answered = true;
+    if (!m_waiting.empty()) {
+        m_gapTimer.stop();
+        m_gapTimer.start(0);
+    }
+}
+
 void FramePacer::Drop()
 {
     m_waiting.clear();
@@ -48,13 +57,14 @@ void FramePacer::Drop()
 
 bool FramePacer::LineQuiet() const
 {
-    return !m_sinceLastFrame.isValid() || m_sinceLastFrame.nsecsElapsed() >= kGapNs;
+    return !m_sinceLastFrame.isValid() || m_answered || m_sinceLastFrame.nsecsElapsed() >= kGapNs;
 }
 
 void FramePacer::Write(const QByteArray& frame)
 {
     m_write(frame);
     m_sinceLastFrame.start();
+    m_answered = false;
 }
 
 // A line that refuses a waiting frame refuses those behind it too: they are
@@ -82,7 +92,7 @@ void FramePacer::ScheduleNext()
 {
     if (m_waiting.empty() || m_gapTimer.isActive())
         return;
-    const qint64 leftNs = m_sinceLastFrame.isValid() ? kGapNs - m_sinceLastFrame.nsecsElapsed() : 0;
+    const qint64 leftNs = LineQuiet() ? 0 : kGapNs - m_sinceLastFrame.nsecsElapsed();
     m_gapTimer.start(static_cast<int>(std::max<qint64>(0, (leftNs + 999999) / 1000000)));
 }
 

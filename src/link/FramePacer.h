@@ -1,8 +1,10 @@
 #pragma once
 // Paces frames onto the line without holding up the caller: a frame goes at
-// once when the line has been quiet for the frame gap, and otherwise waits
-// in a queue that a timer empties one frame a gap. An emergency stop goes
-// ahead of every frame still waiting (behind stops waiting before it).
+// once when the line has been quiet for the frame gap since the last frame,
+// or the board has answered since then (a reply means it has taken the last
+// frame, so waiting longer gains nothing); otherwise it waits in a queue
+// that a timer empties one frame a gap. An emergency stop goes ahead of
+// every frame still waiting (behind stops waiting before it).
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -24,6 +26,8 @@ public:
     explicit FramePacer(Writer write, QObject* parent = nullptr);
 
     void Send(const QByteArray& frame);
+    // The board answered: the next frame need not wait out the gap.
+    void Answered();
     // Forgets the waiting frames and the last frame's time: a port that was
     // closed or lost sends nothing that was meant for it.
     void Drop();
@@ -38,6 +42,7 @@ private:
     Writer m_write;
     std::deque<QByteArray> m_waiting;
     QElapsedTimer m_sinceLastFrame;  // invalid before the first frame
+    bool m_answered = false;  // a reply came after the last frame left
     QTimer m_gapTimer;
 };
 

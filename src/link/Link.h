@@ -11,6 +11,7 @@
 
 #include "protocol/FrameAssembler.h"
 #include "protocol/ResponseDecoder.h"
+#include "serial/CommError.h"
 #include "serial/PortDiscovery.h"
 #include "serial/PortProblem.h"
 
@@ -51,11 +52,12 @@ public:
     virtual int boardId() const = 0;
     virtual void SetBoardId(std::uint8_t id) = 0;
 
-    // Sends one frame, keeping it the frame gap behind the one before; an
-    // emergency stop goes ahead of frames still waiting for their gap. A
-    // frame that can go at once is written through before this returns, and
-    // a refusal of the line is then thrown as serial::CommError. Frames
-    // still waiting when the port is closed or lost are not sent.
+    // Sends one frame, keeping it the frame gap behind the one before unless
+    // the board answered in between; an emergency stop goes ahead of frames
+    // still waiting for their gap. A frame that can go at once is written
+    // through before this returns, and a refusal of the line is then thrown
+    // as serial::CommError. Frames still waiting when the port is closed or
+    // lost are not sent.
     virtual void Send(const QByteArray& frame) = 0;
 
     // Lists the ports now (PortsListed) and reopens an awaited port that has

@@ -1,6 +1,10 @@
 #include "link/SerialLink.h"
 
 #include "protocol/LineConstants.h"
+#include "serial/CommError.h"
+#include "serial/LineSettings.h"
+
+#include <QMetaObject>
 
 namespace gripper {
 namespace {
@@ -10,22 +14,33 @@ namespace {
 // behind them is handled in the next turn.
 constexpr int kBytesPerTurn = 512;
 
+const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
+const QString kInvalidValue = QStringLiteral("Invalid property value");
+const QString kOutputTimeout = QStringLiteral("Timeout while sending: the device took no bytes");
+
+serial::CommError Refusal(const QString& description)
+{
+    return serial::CommError(serial::CommError::Kind::Refused, description);
+}
+
 }  // namespace
 
 SerialLink::SerialLink(QObject* parent)
     : Link(parent),
+      m_lineSettings(QString::fromLatin1(protocol::kLineSettings)),
       m_pacer([this](const QByteArray& frame) {
-          m_comm.SetOutput(frame);
+          Write(frame);
           emit BytesSent(frame);
       })
 {
-    // A refusal while an event is handled ends that event's handling.
-    connect(&m_comm, &CMSComm::OnComm, this, [this] {
+    // A refusal while received bytes are handled ends that handling.
+    connect(&m_line, &serial::PortLine::readyRead, this, [this] {
         try {
-            OnCommEvent();
+            OnBytesArrived();
         } catch (const serial::CommError&) {
         }
     });
+    connect(&m_line, &serial::PortLine::lost, this, &SerialLink::OnDeviceGone);
     m_takeTimer.setSingleShot(true);
     m_takeTimer.setInterval(0);
     connect(&m_takeTimer, &QTimer::timeout, this, [this] {
@@ -46,20 +61,10 @@ SerialLink::~SerialLink() = default;
 bool SerialLink::Open(const serial::PortEntry& port)
 {
     m_pacer.Drop();
-    if (m_comm.GetPortOpen())
-        m_comm.SetPortOpen(false);
-    bool openedNow = false;
+    CloseDevice();
     try {
-        m_comm.SetCommPort(port.location);
-        if (!m_comm.GetPortOpen()) {
-            m_comm.SetPortOpen(true);
-            openedNow = true;
-        }
-        ApplyOpeningSettings();
+        OpenDevice(port.location);
     } catch (const serial::CommError& error) {
-        // A refused opening leaves no port open behind it.
-        if (m_comm.GetPortOpen())
-            m_comm.SetPortOpen(false);
         serial::PortProblem problem;
         problem.device = port.location;
         problem.reason = error.description();
@@ -69,7 +74,33 @@ bool SerialLink::Open(const serial::PortEntry& port)
     m_openedPort = port;
     m_open = true;
     emit Opened();
-    return openedNow;
+    return true;
+}
+
+void SerialLink::OpenDevice(const QString& device)
+{
+    const std::optional<serial::LineSettings> settings = serial::ParseLineSettings(m_lineSettings);
+    if (device.isEmpty() || !settings)
+        throw Refusal(kInvalidValue);
+    if (const auto refused = m_line.Open(device))
+        throw serial::CommError(serial::CommError::Kind::Refused, *refused);
+    m_device = device;
+    m_lost.reset();
+    if (const auto refused = m_line.Apply(*settings)) {
+        // A refused opening leaves no port open behind it.
+        m_line.Close();
+        throw Refusal(*refused);
+    }
+    // What came before the opening is neither assembled nor reported.
+    m_takeTimer.stop();
+    m_line.Read(0);
+    m_replies.Reset();
+}
+
+void SerialLink::CloseDevice()
+{
+    m_line.Close();
+    m_lost.reset();
 }
 
 void SerialLink::Close()
@@ -77,26 +108,13 @@ void SerialLink::Close()
     StopAwaitingPort();
     m_pacer.Drop();
     m_takeTimer.stop();
-    if (m_comm.GetPortOpen())
-        m_comm.SetPortOpen(false);
+    CloseDevice();
     m_open = false;
 }
 
 QString SerialLink::openDevice() const
 {
-    return m_comm.GetPortOpen() ? m_comm.GetCommPort() : QString();
-}
-
-void SerialLink::ApplyOpeningSettings()
-{
-    m_comm.SetSettings(QString::fromLatin1(protocol::kLineSettings));
-    m_comm.SetInputMode(1);
-    m_comm.SetRThreshold(1);
-    m_takeTimer.stop();
-    m_comm.SetInputLen(0);
-    m_comm.GetInput();
-    m_comm.SetInputLen(kBytesPerTurn);
-    m_replies.Reset();
+    return m_line.IsOpen() ? m_device : QString();
 }
 
 void SerialLink::Send(const QByteArray& frame)
@@ -104,24 +122,43 @@ void SerialLink::Send(const QByteArray& frame)
     m_pacer.Send(frame);
 }
 
-void SerialLink::OnCommEvent()
+void SerialLink::Write(const QByteArray& frame)
 {
-    const CMSComm::CommEvent event = m_comm.GetCommEvent();
-    if (event == CMSComm::CommEvent::PortLost) {
-        OnPortLost();
+    if (!m_line.IsOpen())
+        ThrowLostOrNotOpen();
+    switch (m_line.Write(frame, kOutputDeadlineMs)) {
+    case serial::PortLine::WriteResult::Written:
         return;
+    case serial::PortLine::WriteResult::Refused:
+        throw Refusal(m_line.WriteError());
+    case serial::PortLine::WriteResult::TimedOut:
+        // A command that could not go out now never goes out later.
+        throw Refusal(kOutputTimeout);
+    case serial::PortLine::WriteResult::Lost:
+        break;
     }
-    if (event != CMSComm::CommEvent::Receive)
-        return;
+    ThrowLostOrNotOpen();
+}
 
+void SerialLink::ThrowLostOrNotOpen() const
+{
+    if (m_lost)
+        throw serial::CommError(serial::CommError::Kind::PortLost, *m_lost);
+    throw Refusal(kNotOpen);
+}
+
+void SerialLink::OnBytesArrived()
+{
     // A share already due takes these bytes too.
-    if (!m_takeTimer.isActive())
+    if (m_line.IsOpen() && !m_takeTimer.isActive())
         TakeNextShare();
 }
 
 void SerialLink::TakeNextShare()
 {
-    const QByteArray input = m_comm.GetInput();
+    const QByteArray input = m_line.Read(kBytesPerTurn);
+    if (input.isEmpty())
+        return;
     emit BytesReceived(input);
     const QByteArrayView bytes(input);
     qsizetype taken = 0;
@@ -139,7 +176,7 @@ void SerialLink::TakeNextShare()
         emit BytesTaken(bytes.sliced(taken));
     // Every byte is taken, in order, however many came: the rest in the
     // turns that follow.
-    if (m_comm.GetInBufferCount() > 0)
+    if (m_line.BytesAvailable() > 0)
         m_takeTimer.start();
 }
 
@@ -156,8 +193,33 @@ std::vector<protocol::FeedResult> SerialLink::FeedRxByte(std::uint8_t b)
 void SerialLink::ReportFrameEnd(const protocol::ReplyEvent& event)
 {
     emit FrameEnded(event.fate);
-    if (event.fate == protocol::FeedResult::FrameGood)
-        emit ReplyDecoded(event.reply.address, event.reply.code, event.reply.values);
+    if (event.fate != protocol::FeedResult::FrameGood)
+        return;
+    // Before the reply is reported: a frame sent in answer to it goes at once.
+    m_pacer.Answered();
+    emit ReplyDecoded(event.reply.address, event.reply.code, event.reply.values);
+}
+
+// Signalled from inside the access that found the loss: reported from the
+// event loop, so that the handler running then is not interrupted.
+void SerialLink::OnDeviceGone()
+{
+    m_lost = m_line.LostProblem();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            try {
+                if (!m_takeTimer.isActive())
+                    TakeNextShare();
+            } catch (const serial::CommError&) {
+            }
+            if (m_lost) {
+                OnPortLost();
+                // Reported: from now on the port is simply closed.
+                m_lost.reset();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // A port that can be known again when it comes back (by its by-id path, its
@@ -171,7 +233,8 @@ void SerialLink::OnPortLost()
         m_awaitedPort = m_openedPort;
         m_awaitTimer.start();
     }
-    emit Lost(m_comm.GetLostProblem(), awaited);
+    const serial::PortProblem problem = *m_lost;  // a listener may close the port
+    emit Lost(problem, awaited);
 }
 
 void SerialLink::RefreshPorts()
@@ -189,14 +252,10 @@ void SerialLink::ReopenAwaitedPort(const QList<serial::PortEntry>& ports)
         if (!serial::SameDevice(port, *m_awaitedPort))
             continue;
         try {
-            m_comm.SetCommPort(port.location);
-            m_comm.SetPortOpen(true);
-            ApplyOpeningSettings();
+            OpenDevice(port.location);
         } catch (const serial::CommError&) {
             // Not ready yet (its permissions still being set, say): the next
             // change or the next second tries again.
-            if (m_comm.GetPortOpen())
-                m_comm.SetPortOpen(false);
             return;
         }
         m_openedPort = port;

@@ -5,8 +5,8 @@
 
 namespace protocol {
 
-// 115200 baud, no parity, 8 data bits, 1 stop bit, in the serial control's
-// settings form.
+// 115200 baud, no parity, 8 data bits, 1 stop bit, as a line settings text
+// (serial/LineSettings.h).
 inline constexpr char kLineSettings[] = "115200,n,8,1";
 inline constexpr int kBaudRate = 115200;
 

@@ -1,7 +1,7 @@
 #pragma once
-// A refusal by the serial control: the access it could not carry out, with
-// the control's own description, and, where a device was at fault, what
-// happened to it as data for the program to word.
+// A refusal of the serial port: the access that could not be carried out,
+// with its description, and, where a device was at fault, what happened to
+// it as data for the program to word.
 
 #include "serial/PortProblem.h"
 
@@ -14,11 +14,11 @@ namespace serial {
 class CommError : public std::runtime_error {
 public:
     enum class Kind {
-        Refused,   // the control refused the access (no device, busy, closed, bad value)
-        PortLost,  // the device went away under an open port; reported once by OnComm
+        Refused,   // the access was refused (no device, busy, closed, bad value)
+        PortLost,  // the device went away under an open port, not yet reported as lost
     };
 
-    // A refusal of the control itself ("Operation valid only when the port is open").
+    // A refusal in words of its own ("Operation valid only when the port is open").
     CommError(Kind kind, const QString& description)
         : std::runtime_error(description.toStdString()), m_kind(kind), m_description(description)
     {

@@ -1,5 +1,5 @@
 #pragma once
-// The line settings text of the serial control, "baud,parity,data,stop"
+// The line settings text, "baud,parity,data,stop"
 // (for example "115200,n,8,1"), read into QSerialPort's terms.
 
 #include <QSerialPort>

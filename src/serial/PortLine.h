@@ -1,5 +1,5 @@
 #pragma once
-// One open serial port, as the serial control drives it: opened, its line
+// One open serial port, as the link drives it: opened, its line
 // settings applied, bytes written through to the device within a deadline,
 // received bytes kept until read, and a device that goes away under the
 // open port reported at once, from inside the call that found it. Each system has its own implementation
