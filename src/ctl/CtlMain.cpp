@@ -4,11 +4,14 @@
 #include "ctl/Failure.h"
 #include "ctl/HelpText.h"
 #include "ctl/PortChoice.h"
-#include "protocol/Protocol.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
+#include "ctl/PortProblemWords.h"
 #include "ctl/StopSignal.h"
+#include "link/SerialLink.h"
+#include "protocol/Protocol.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace ctl {
 
@@ -16,32 +19,42 @@ namespace {
 
 int RunOnLine(const CtlRequest& request, RecordWriter& out)
 {
-    SerialLine line(ChoosePort(request.port));
-    // An emergency stop goes out before anything else touches the line.
-    if (request.command != Command::EStop)
-        line.DiscardInput();
+    const QString device = ChoosePort(request.port);
+    gripper::SerialLink link;
+    gripper::Session session(link);
+    LineWait wait(link);
+    try {
+        // The opening drops whatever arrived before it: an emergency stop
+        // goes out before anything else touches the line.
+        session.Open(serial::PortEntry{device, device});
+    } catch (const serial::CommError& error) {
+        if (error.problem())
+            throw Failure(kExitPortNotOpened, PortProblemWords(*error.problem()));
+        throw Failure(kExitPortNotOpened,
+                      QStringLiteral("%1: the line settings were refused: %2").arg(device, error.description()));
+    }
     // Raw sends are for firmware work, whose replies may be of any length
     // and any board's (a firmware that answers with the wrong address is
     // worth seeing).
-    const bool raw = request.command == Command::Send;
-    ReplyReader replies(line, raw ? protocol::kAnyAddress : request.board,
-                        raw ? protocol::kMaxFrameLen : protocol::kLongestReplyLen);
-    Session session{request, line, replies, out};
+    const std::unique_ptr<ReplyQueue> replies = request.command == Command::Send
+                                                    ? std::make_unique<ReplyQueue>(link, wait, protocol::kMaxFrameLen)
+                                                    : std::make_unique<ReplyQueue>(session, wait);
+    CommandContext context{request, session, wait, *replies, out};
     switch (request.command) {
     case Command::Status:
-        return RunStatus(session);
+        return RunStatus(context);
     case Command::Grab:
-        return request.wait ? RunGrabWait(session) : RunMotion(session);
+        return request.wait ? RunGrabWait(context) : RunMotion(context);
     case Command::SetOpening:
-        return RunSetOpening(session);
+        return RunSetOpening(context);
     case Command::ReadOpening:
-        return RunReadOpening(session);
+        return RunReadOpening(context);
     case Command::Send:
-        return RunSend(session);
+        return RunSend(context);
     case Command::Monitor:
-        return RunMonitor(session);
+        return RunMonitor(context);
     default:
-        return RunMotion(session);
+        return RunMotion(context);
     }
 }
 

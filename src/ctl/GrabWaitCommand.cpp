@@ -5,9 +5,8 @@
 #include "ctl/Failure.h"
 #include "ctl/GripJudge.h"
 #include "protocol/Protocol.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 #include "ctl/StatusRecord.h"
-#include "ctl/StopSignal.h"
 
 #include <algorithm>
 
@@ -33,13 +32,13 @@ const char* OutcomeName(GripOutcome outcome)
 
 }  // namespace
 
-int RunGrabWait(Session& session)
+int RunGrabWait(CommandContext& context)
 {
-    const CtlRequest& request = session.request;
+    const CtlRequest& request = context.request;
     // The wait's own deadline; each poll still waits the usual time for its reply.
     CtlRequest pollRequest = request;
     pollRequest.timeoutMs = std::min(request.timeoutMs, kDefaultTimeoutMs);
-    Session poll{pollRequest, session.line, session.replies, session.out};
+    CommandContext poll{pollRequest, context.session, context.wait, context.replies, context.out};
 
     const protocol::OpeningLimits limits = ReadLimits(poll);
     const auto interval = std::chrono::milliseconds(request.intervalMs);
@@ -55,12 +54,12 @@ int RunGrabWait(Session& session)
         outcome = judge.Observe(std::get<protocol::GripperStatus>(last.values), last.arrived);
         if (outcome != GripOutcome::Moving)
             break;
-        SleepUntil(std::min(due, deadline));
+        context.wait.Sleep(std::min(due, deadline));
     } while (SteadyClock::now() < deadline);
 
     Record record = StatusRecord(request.format, last);
     record.insert(record.begin() + 1, Field{"result", std::string(OutcomeName(outcome)), false});
-    session.out.Write(record);
+    context.out.Write(record);
     switch (outcome) {
     case GripOutcome::Held:
         return kExitDone;

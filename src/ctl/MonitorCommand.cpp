@@ -3,7 +3,7 @@
 
 #include "ctl/Failure.h"
 #include "ctl/LineMonitor.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 
 #include <cstdio>
 
@@ -16,9 +16,9 @@ constexpr auto kQuietSpell = std::chrono::milliseconds(100);
 
 }  // namespace
 
-int RunMonitor(Session& session)
+int RunMonitor(CommandContext& context)
 {
-    const CtlRequest& request = session.request;
+    const CtlRequest& request = context.request;
     LineMonitor monitor;
     long long frames = 0;
     // What was shown: a chunk read from the line may hold more frames than
@@ -28,7 +28,7 @@ int RunMonitor(Session& session)
         for (const SeenFrame& frame : seen) {
             if (request.count > 0 && frames >= request.count)
                 return;
-            session.out.Write(FrameRecord(request.format, frame));
+            context.out.Write(FrameRecord(request.format, frame));
             shown.Add(frame);
             if (frame.kind != FrameKind::Noise)
                 ++frames;
@@ -44,16 +44,23 @@ int RunMonitor(Session& session)
                      shown.noiseBytes);
     };
 
+    // What the line brought since the last look.
+    QByteArray bytes;
+    const QObject gathering;
+    QObject::connect(&context.session.link(), &gripper::Link::BytesReceived, &gathering,
+                     [&bytes](const QByteArray& received) { bytes += received; });
+
     std::fprintf(stderr, "varnexctl: monitoring the line; Ctrl+C ends\n");
     try {
         while (request.count == 0 || frames < request.count) {
-            const QByteArray bytes = session.line.Receive(SteadyClock::now() + kQuietSpell);
+            context.wait.Until([&bytes] { return !bytes.isEmpty(); }, SteadyClock::now() + kQuietSpell);
             const auto now = std::chrono::system_clock::now();
             if (bytes.isEmpty())
                 print(monitor.Flush(now));
             else
                 print(monitor.Feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                    std::size_t(bytes.size()), now));
+            bytes.clear();
         }
     } catch (const Failure& failure) {
         // Ctrl+C is the usual end; the output's reader gone is one too, with nowhere left to print.

@@ -7,7 +7,7 @@
 #include "ctl/Failure.h"
 #include "ctl/FrameRecord.h"
 #include "protocol/Protocol.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 
 #include <chrono>
 
@@ -15,21 +15,21 @@ namespace ctl {
 
 namespace {
 
-std::vector<std::uint8_t> SendMotion(Session& session)
+QByteArray SendMotion(CommandContext& context)
 {
-    const CtlRequest& request = session.request;
+    const CtlRequest& request = context.request;
     switch (request.command) {
     case Command::Release:
-        return session.SendCommand(protocol::CMD_RELEASE, {request.speed});
+        return context.SendCommand(protocol::CMD_RELEASE, {request.speed});
     case Command::Grab:
-        return session.SendCommand(request.hold ? protocol::CMD_GRAB_HOLD : protocol::CMD_GRAB,
+        return context.SendCommand(request.hold ? protocol::CMD_GRAB_HOLD : protocol::CMD_GRAB,
                                    {request.speed, request.force});
     case Command::Save:
-        return session.SendCommand(protocol::CMD_SAVE_PARAMS, {});
+        return context.SendCommand(protocol::CMD_SAVE_PARAMS, {});
     case Command::EStop:
-        return session.SendCommand(protocol::CMD_ESTOP, {});
+        return context.SendCommand(protocol::CMD_ESTOP, {});
     case Command::Zero:
-        return session.SendCommand(protocol::CMD_ZERO_CAL, {});
+        return context.SendCommand(protocol::CMD_ZERO_CAL, {});
     default:
         throw Failure(kExitUsage, QStringLiteral("not a motion command"));
     }
@@ -37,11 +37,12 @@ std::vector<std::uint8_t> SendMotion(Session& session)
 
 }  // namespace
 
-int RunMotion(Session& session)
+int RunMotion(CommandContext& context)
 {
-    SeenFrame sent{FrameKind::Command, SendMotion(session), std::chrono::system_clock::now()};
-    if (session.request.format != OutputFormat::Text)
-        session.out.Write(FrameRecord(session.request.format, sent));
+    const QByteArray frame = SendMotion(context);
+    SeenFrame sent{FrameKind::Command, {frame.begin(), frame.end()}, std::chrono::system_clock::now()};
+    if (context.request.format != OutputFormat::Text)
+        context.out.Write(FrameRecord(context.request.format, sent));
     return kExitDone;
 }
 

@@ -2,7 +2,7 @@
 
 #include "ctl/Failure.h"
 #include "protocol/Protocol.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 
 namespace ctl {
 
@@ -15,39 +15,39 @@ Record LimitsRecord(const protocol::OpeningLimits& limits)
 
 }  // namespace
 
-protocol::OpeningLimits ReadLimits(Session& session)
+protocol::OpeningLimits ReadLimits(CommandContext& context)
 {
-    session.SendCommand(protocol::CMD_READ_OPENING, {});
-    const auto reply = session.replies.NextOf({protocol::CMD_READ_OPENING, protocol::RSP_OPENING_LIMITS},
-                                              session.ReplyDeadline());
+    context.SendCommand(protocol::CMD_READ_OPENING, {});
+    const auto reply = context.replies.NextOf({protocol::CMD_READ_OPENING, protocol::RSP_OPENING_LIMITS},
+                                              context.ReplyDeadline());
     if (!reply)
         throw Failure(kExitNoReply, QStringLiteral("board %1 gave no opening limits within %2 ms")
-                                        .arg(session.request.board)
-                                        .arg(session.request.timeoutMs));
+                                        .arg(context.request.board)
+                                        .arg(context.request.timeoutMs));
     return std::get<protocol::OpeningLimits>(reply->values);
 }
 
-int RunReadOpening(Session& session)
+int RunReadOpening(CommandContext& context)
 {
-    session.out.Write(LimitsRecord(ReadLimits(session)));
+    context.out.Write(LimitsRecord(ReadLimits(context)));
     return kExitDone;
 }
 
-int RunSetOpening(Session& session)
+int RunSetOpening(CommandContext& context)
 {
-    const CtlRequest& request = session.request;
-    session.SendCommand(protocol::CMD_SET_OPENING, {request.max, request.min});
+    const CtlRequest& request = context.request;
+    context.SendCommand(protocol::CMD_SET_OPENING, {request.max, request.min});
     if (request.board == protocol::BOARD_ID_BROADCAST)
         return kExitDone;  // no board answers a broadcast
 
-    const auto reply = session.replies.NextOf({protocol::RSP_OPENING_LIMITS, protocol::CMD_READ_OPENING},
-                                              session.ReplyDeadline());
+    const auto reply = context.replies.NextOf({protocol::RSP_OPENING_LIMITS, protocol::CMD_READ_OPENING},
+                                              context.ReplyDeadline());
     if (!reply)
         throw Failure(kExitNoReply, QStringLiteral("board %1 did not confirm the limits within %2 ms")
                                         .arg(request.board)
                                         .arg(request.timeoutMs));
     const auto& echo = std::get<protocol::OpeningLimits>(reply->values);
-    session.out.Write(LimitsRecord(echo));
+    context.out.Write(LimitsRecord(echo));
     if (echo.max != request.max || echo.min != request.min)
         throw Failure(kExitNoReply, QStringLiteral("board %1 answered MAX %2 MIN %3, not the MAX %4 MIN %5 that was set")
                                         .arg(request.board)

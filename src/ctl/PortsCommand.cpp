@@ -4,7 +4,7 @@
 #include "ctl/ExitCode.h"
 #include "serial/PortDiscovery.h"
 #include "ctl/PortProblemWords.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 
 namespace ctl {
 

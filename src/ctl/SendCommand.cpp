@@ -5,35 +5,35 @@
 #include "protocol/FrameCodec.h"
 #include "ctl/FrameRecord.h"
 #include "protocol/Protocol.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace ctl {
 
-int RunSend(Session& session)
+int RunSend(CommandContext& context)
 {
-    const CtlRequest& request = session.request;
+    const CtlRequest& request = context.request;
     const std::vector<std::uint8_t>& body = request.body;
     if (body[1] != body.size() - 2)
         std::fprintf(stderr, "varnexctl: warning: LEN %u does not count the %zu bytes after it; sent as given\n",
                      unsigned{body[1]}, body.size() - 2);
 
     // Header, the body as given, and room for the checksum.
-    std::vector<std::uint8_t> frame(2 + body.size() + 1);
-    frame[0] = protocol::kCommandHeader.first;
-    frame[1] = protocol::kCommandHeader.second;
+    QByteArray frame(qsizetype(2 + body.size() + 1), '\0');
+    frame[0] = char(protocol::kCommandHeader.first);
+    frame[1] = char(protocol::kCommandHeader.second);
     std::copy(body.begin(), body.end(), frame.begin() + 2);
-    protocol::SealFrame(frame.data(), frame.size());
-    session.line.Send(frame);
+    protocol::SealFrame(reinterpret_cast<std::uint8_t*>(frame.data()), std::size_t(frame.size()));
+    context.SendFrame(frame);
 
     if (body[0] == protocol::BOARD_ID_BROADCAST)
         return kExitDone;  // no board answers a broadcast
-    const auto deadline = session.ReplyDeadline();
+    const auto deadline = context.ReplyDeadline();
     int replies = 0;
-    while (const auto reply = session.replies.Next(deadline)) {
-        session.out.Write(FrameRecord(request.format, {FrameKind::Reply, reply->frame, reply->arrivedWall}));
+    while (const auto reply = context.replies.Next(deadline)) {
+        context.out.Write(FrameRecord(request.format, {FrameKind::Reply, reply->frame, reply->arrivedWall}));
         ++replies;
     }
     if (replies == 0)

@@ -5,41 +5,40 @@
 
 #include "ctl/Failure.h"
 #include "protocol/Protocol.h"
-#include "ctl/Session.h"
+#include "ctl/CommandContext.h"
 #include "ctl/StatusRecord.h"
-#include "ctl/StopSignal.h"
 
 #include <algorithm>
 
 namespace ctl {
 
-Reply RequestStatus(Session& session)
+Reply RequestStatus(CommandContext& context)
 {
-    session.SendCommand(protocol::CMD_READ_STATUS, {});
-    auto reply = session.replies.NextOf({protocol::CMD_READ_STATUS}, session.ReplyDeadline());
+    context.SendCommand(protocol::CMD_READ_STATUS, {});
+    auto reply = context.replies.NextOf({protocol::CMD_READ_STATUS}, context.ReplyDeadline());
     if (!reply)
         throw Failure(kExitNoReply, QStringLiteral("board %1 gave no status reply within %2 ms")
-                                        .arg(session.request.board)
-                                        .arg(session.request.timeoutMs));
+                                        .arg(context.request.board)
+                                        .arg(context.request.timeoutMs));
     return *reply;
 }
 
-int RunStatus(Session& session)
+int RunStatus(CommandContext& context)
 {
-    const CtlRequest& request = session.request;
+    const CtlRequest& request = context.request;
     const long long count = request.watch ? request.count : 1;
     const auto interval = std::chrono::milliseconds(request.intervalMs);
     const SteadyClock::time_point start = SteadyClock::now();
     SteadyClock::time_point due = start;
     for (long long n = 1;; ++n) {
-        const Reply reply = RequestStatus(session);
-        session.out.Write(StatusRecord(request.format, reply, MillisecondsSince(start, reply.arrived)));
+        const Reply reply = RequestStatus(context);
+        context.out.Write(StatusRecord(request.format, reply, MillisecondsSince(start, reply.arrived)));
         if (n == count)
             return kExitDone;
         due += interval;
         // A beat missed (a slow reply) is not caught up with a burst.
         due = std::max(due, SteadyClock::now());
-        SleepUntil(due);
+        context.wait.Sleep(due);
     }
 }
 

@@ -2,7 +2,7 @@
 // A status reply as one output line.
 
 #include "ctl/Record.h"
-#include "ctl/ReplyReader.h"
+#include "ctl/ReplyQueue.h"
 
 #include <optional>
 

@@ -1,12 +1,16 @@
 #pragma once
 // What asks varnexctl to stop from outside: Ctrl+C, SIGTERM, and the reader
 // of stdout gone (the pipe closed). Every wait of the program (for the
-// line, between readings) sees a stop that came before or during it, so
-// that it ends the wait in progress, or the next one when it came between
-// two waits; stdout is watched by the waits too, so that a closed pipe ends
-// even a watch that has nothing to print.
+// board, between readings) runs on the event loop, which hears of a stop
+// that comes during it; a stop that came before a wait ends it at once, so
+// that a stop between two waits ends the next one. stdout is watched by the
+// waits too, so that a closed pipe ends even a watch that has nothing to
+// print.
 
-#include "ctl/TimeStamp.h"
+#include <QObject>
+
+#include <functional>
+#include <memory>
 
 namespace ctl {
 
@@ -15,10 +19,13 @@ namespace ctl {
 // ending the program unannounced with the port still open.
 void CatchStopSignals();
 
-// Sleeps until `when`. Once a stop signal has come it throws
-// Failure(kExitInterrupted, or kExitTerminated for SIGTERM) with the message
-// "interrupted", as a stop; when stdout's reader is gone, the output failure
-// of a closed pipe.
-void SleepUntil(SteadyClock::time_point when);
+// Once a stop has come, throws Failure(kExitInterrupted, or kExitTerminated
+// for SIGTERM and the like) with the message "interrupted", as a stop; when
+// stdout's reader is gone, the output failure of a closed pipe.
+void ThrowIfStopped();
+
+// While the returned watch lives, `woken` is called from the event loop when
+// a stop comes or stdout's reader goes.
+std::unique_ptr<QObject> WatchForStop(std::function<void()> woken);
 
 }  // namespace ctl

@@ -4,6 +4,7 @@
 #include "serial/CommError.h"
 #include "serial/LineSettings.h"
 
+#include <QMetaMethod>
 #include <QMetaObject>
 
 namespace gripper {
@@ -49,7 +50,6 @@ SerialLink::SerialLink(QObject* parent)
         } catch (const serial::CommError&) {
         }
     });
-    connect(&m_portWatcher, &serial::PortWatcher::PortsChanged, this, &SerialLink::RefreshPorts);
     // While a lost port is awaited, the ports are looked at each second too:
     // a device that came back before its permissions were set is tried again.
     m_awaitTimer.setInterval(1000);
@@ -230,6 +230,7 @@ void SerialLink::OnPortLost()
     m_pacer.Drop();
     const bool awaited = m_open && serial::Recognisable(m_openedPort);
     if (awaited) {
+        WatchPorts();
         m_awaitedPort = m_openedPort;
         m_awaitTimer.start();
     }
@@ -263,6 +264,20 @@ void SerialLink::ReopenAwaitedPort(const QList<serial::PortEntry>& ports)
         emit Back();
         return;
     }
+}
+
+void SerialLink::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&Link::PortsListed))
+        WatchPorts();
+}
+
+void SerialLink::WatchPorts()
+{
+    if (m_portWatcher)
+        return;
+    m_portWatcher = std::make_unique<serial::PortWatcher>();
+    connect(m_portWatcher.get(), &serial::PortWatcher::PortsChanged, this, &SerialLink::RefreshPorts);
 }
 
 void SerialLink::StopAwaitingPort()

@@ -16,6 +16,7 @@
 
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -80,6 +81,11 @@ private:
     void OnPortLost();
     void ReopenAwaitedPort(const QList<serial::PortEntry>& ports);
     void StopAwaitingPort();
+    // Ports come and go unheard until someone listens for the list of them
+    // or a lost port is awaited: a program that only sends and reads (a
+    // varnexctl command) spends no time setting up the watch.
+    void connectNotify(const QMetaMethod& signal) override;
+    void WatchPorts();
 
     serial::PortLine m_line;
     QString m_lineSettings;
@@ -99,7 +105,7 @@ private:
     // A port that went away while open, awaited until it comes back or the
     // link is closed.
     std::optional<serial::PortEntry> m_awaitedPort;
-    serial::PortWatcher m_portWatcher;
+    std::unique_ptr<serial::PortWatcher> m_portWatcher;  // once needed
     QTimer m_awaitTimer;
 };
 

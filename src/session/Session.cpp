@@ -31,11 +31,13 @@ void Session::Close()
     m_link.Close();
 }
 
-void Session::Send(std::uint8_t board, std::uint8_t code, const std::vector<int>& values)
+QByteArray Session::Send(std::uint8_t board, std::uint8_t code, const std::vector<int>& values)
 {
-    const std::vector<std::uint8_t> frame = protocol::EncodeCommand(board, code, values);
+    const std::vector<std::uint8_t> encoded = protocol::EncodeCommand(board, code, values);
+    const QByteArray frame(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
     m_link.SetBoardId(board);
-    m_link.Send(QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())));
+    m_link.Send(frame);
+    return frame;
 }
 
 void Session::StartPolling(int periodMs)

@@ -50,9 +50,9 @@ public:
     // Builds the command `code` for `board` from the protocol's table
     // (`values` one for each of its payload fields, in frame order) and sends
     // it paced; `board` becomes the address in use. An emergency stop goes
-    // ahead of frames still waiting. A refusal of the line is thrown as
-    // serial::CommError.
-    void Send(std::uint8_t board, std::uint8_t code, const std::vector<int>& values = {});
+    // ahead of frames still waiting. Returns the frame. A refusal of the
+    // line is thrown as serial::CommError.
+    QByteArray Send(std::uint8_t board, std::uint8_t code, const std::vector<int>& values = {});
 
     // Status polling: PollDue once each period while On, never to catch up
     // with ticks that came late.

@@ -2,7 +2,8 @@
 
 #include "ctl/Failure.h"
 #include "ctl/Record.h"
-#include "ctl/posix/StopWait.h"
+
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -16,8 +17,9 @@ namespace ctl {
 namespace {
 
 volatile std::sig_atomic_t s_signal = 0;
-int s_pipe[2] = {-1, -1};
+int s_pipe[2] = {-1, -1};  // a byte for each stop, for the event loop to see
 int s_stdoutPipe = -1;  // stdout when it is a pipe, whose reader may go
+bool s_readerGone = false;  // seen by the watch on stdout
 
 void OnStopSignal(int signal)
 {
@@ -29,10 +31,13 @@ void OnStopSignal(int signal)
     errno = saved;
 }
 
-[[noreturn]] void ThrowStopped()
+// The pipe on stdout reports its reader gone as an error, whatever is asked of it.
+bool StdoutReaderGone()
 {
-    throw Failure(s_signal == SIGTERM ? kExitTerminated : kExitInterrupted, QStringLiteral("interrupted"),
-                  Failure::Cause::Stop);
+    if (s_stdoutPipe < 0)
+        return false;
+    pollfd out{s_stdoutPipe, 0, 0};
+    return ::poll(&out, 1, 0) > 0 && (out.revents & POLLERR);
 }
 
 }  // namespace
@@ -43,7 +48,7 @@ void CatchStopSignals()
     // A file grown to the limit of `ulimit -f` fails the write (EFBIG) too.
     std::signal(SIGXFSZ, SIG_IGN);
     if (::pipe2(s_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
-        s_pipe[0] = s_pipe[1] = -1;  // waits then see the signal only as it breaks them
+        s_pipe[0] = s_pipe[1] = -1;  // waits then see the signal only when they end
     struct sigaction stop {};
     stop.sa_handler = OnStopSignal;
     ::sigemptyset(&stop.sa_mask);
@@ -54,34 +59,37 @@ void CatchStopSignals()
         s_stdoutPipe = STDOUT_FILENO;
 }
 
-short WaitFor(int fd, short events, SteadyClock::time_point deadline)
+void ThrowIfStopped()
 {
-    for (;;) {
-        if (s_signal != 0)
-            ThrowStopped();
-        // Nothing is asked of the pipe on stdout: it reports its reader gone as an error anyway.
-        pollfd watched[3] = {{fd, events, 0}, {s_pipe[0], POLLIN, 0}, {s_stdoutPipe, 0, 0}};
-        const int ready = ::poll(watched, 3, MillisecondsUntil(deadline));
-        if (s_signal != 0)
-            ThrowStopped();
-        if (watched[2].revents & POLLERR)
-            throw OutputFailure(EPIPE);
-        if (ready > 0 && watched[0].revents != 0)
-            return watched[0].revents;
-        if (ready >= 0) {
-            if (SteadyClock::now() >= deadline)
-                return 0;
-            continue;  // a deadline beyond one poll's reach
-        }
-        if (errno != EINTR)
-            return POLLERR;
-    }
+    if (s_signal != 0)
+        throw Failure(s_signal == SIGTERM ? kExitTerminated : kExitInterrupted, QStringLiteral("interrupted"),
+                      Failure::Cause::Stop);
+    if (s_readerGone)
+        throw OutputFailure(EPIPE);
 }
 
-void SleepUntil(SteadyClock::time_point when)
+std::unique_ptr<QObject> WatchForStop(std::function<void()> woken)
 {
-    while (SteadyClock::now() < when)
-        WaitFor(-1, 0, when);
+    auto watch = std::make_unique<QObject>();
+    if (s_pipe[0] >= 0) {
+        auto* stops = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, watch.get());
+        QObject::connect(stops, &QSocketNotifier::activated, watch.get(), [woken] {
+            char marks[16];
+            while (::read(s_pipe[0], marks, sizeof marks) > 0) {
+            }
+            woken();
+        });
+    }
+    // Its reader gone, the pipe on stdout shows an error, which wakes a
+    // notifier for reading.
+    if (s_stdoutPipe >= 0) {
+        auto* reader = new QSocketNotifier(s_stdoutPipe, QSocketNotifier::Read, watch.get());
+        QObject::connect(reader, &QSocketNotifier::activated, watch.get(), [woken] {
+            s_readerGone = StdoutReaderGone();
+            woken();
+        });
+    }
+    return watch;
 }
 
 }  // namespace ctl

@@ -4,7 +4,8 @@
 #include "ctl/StopSignal.h"
 
 #include "ctl/Failure.h"
-#include "ctl/win/StopWait.h"
+
+#include <QWinEventNotifier>
 
 #include <atomic>
 
@@ -54,17 +55,14 @@ void ThrowIfStopped()
                   Failure::Cause::Stop);
 }
 
-void SleepUntil(SteadyClock::time_point when)
+std::unique_ptr<QObject> WatchForStop(std::function<void()> woken)
 {
-    for (;;) {
-        ThrowIfStopped();
-        if (SteadyClock::now() >= when)
-            return;
-        if (s_stop)
-            WaitForSingleObject(s_stop, static_cast<DWORD>(MillisecondsUntil(when)));
-        else
-            Sleep(static_cast<DWORD>(MillisecondsUntil(when)));
+    auto watch = std::make_unique<QObject>();
+    if (s_stop) {
+        auto* notifier = new QWinEventNotifier(s_stop, watch.get());
+        QObject::connect(notifier, &QWinEventNotifier::activated, watch.get(), [woken] { woken(); });
     }
+    return watch;
 }
 
 }  // namespace ctl
