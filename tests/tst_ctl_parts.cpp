@@ -1,9 +1,19 @@
-// varnexctl's judgement and output on their own: when a grab counts as
-// held or stopped, and lines that stay well-formed whatever the values hold.
+// varnexctl's judgement, output and waits on their own: when a grab counts
+// as held or stopped, lines that stay well-formed whatever the values hold,
+// and the waits on the link that end with a reply, at the deadline, or when
+// the port is lost.
 
+#include "ctl/Failure.h"
 #include "ctl/GripJudge.h"
 #include "ctl/LineMonitor.h"
+#include "ctl/LineWait.h"
 #include "ctl/Record.h"
+#include "ctl/ReplyQueue.h"
+#include "link/SerialLink.h"
+#include "protocol/Commands.h"
+#include "protocol/Replies.h"
+#include "session/Session.h"
+#include "support/PtyPair.h"
 #include "vectors/ExampleFrames.h"
 
 #include <QJsonDocument>
@@ -48,6 +58,22 @@ QString Described(const Record& record)
     }
     return words.join(' ');
 }
+
+QByteArray Bytes(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A command's session on a pty where the test plays the board.
+struct BoardOnPty {
+    PtyPair pty;
+    gripper::SerialLink link;
+    gripper::Session session{link};
+    LineWait wait{link};
+
+    BoardOnPty() { session.Open(serial::PortEntry{pty.slavePath(), pty.slavePath()}); }
+    SteadyClock::time_point In(int ms) const { return SteadyClock::now() + milliseconds(ms); }
+};
 
 }  // namespace
 
@@ -216,6 +242,67 @@ private slots:
         QCOMPARE(object.value("elapsed_ms").toDouble(), 1.5);
         QCOMPARE(Written(OutputFormat::Csv, {record}),
                  QByteArray("product,elapsed_ms\n\"FTDI \"\"USB\"\", serial\\1\n\t\x01 ok\",1.500\n"));
+    }
+    // The reply to the request sent ends the wait, decoded; a reply from
+    // another board is not taken.
+    void replyEndsTheWait()
+    {
+        BoardOnPty board;
+        ReplyQueue replies(board.session, board.wait);
+        board.session.Send(1, protocol::CMD_READ_STATUS);
+        QCOMPARE(board.pty.Read(6), Bytes(protocol::EncodeCommand(1, protocol::CMD_READ_STATUS, {})));
+        board.pty.Write(Bytes(protocol::EncodeReply(2, protocol::CMD_READ_STATUS, {1, 2, 3}))
+                        + Bytes(protocol::EncodeReply(1, protocol::CMD_READ_STATUS, {640, 120, 200})));
+        const auto reply = replies.NextOf({protocol::CMD_READ_STATUS}, board.In(5000));
+        QVERIFY(reply);
+        QCOMPARE(int(reply->address), 1);
+        QCOMPARE(std::get<protocol::GripperStatus>(reply->values).opening, 640);
+        QVERIFY(!replies.Next(board.In(50)));
+    }
+
+    // Raw sends take every board's replies, frames and all.
+    void rawRepliesKeepTheirFrames()
+    {
+        BoardOnPty board;
+        ReplyQueue replies(board.link, board.wait, protocol::kMaxFrameLen);
+        const QByteArray frame = Bytes(protocol::EncodeReply(7, protocol::CMD_READ_STATUS, {1, 2, 3}));
+        board.pty.Write(frame);
+        const auto reply = replies.Next(board.In(5000));
+        QVERIFY(reply);
+        QCOMPARE(int(reply->address), 7);
+        QCOMPARE(Bytes(reply->frame), frame);
+    }
+
+    // Nothing comes: the wait ends at its deadline, with the link still
+    // going (a frame waiting for its gap goes out meanwhile).
+    void deadlineEndsTheWait()
+    {
+        BoardOnPty board;
+        ReplyQueue replies(board.session, board.wait);
+        board.session.Send(1, protocol::CMD_READ_STATUS);
+        board.session.Send(1, protocol::CMD_READ_OPENING);
+        QVERIFY(!replies.Next(board.In(100)));
+        QCOMPARE(board.pty.Drain().size(), 12);
+        board.wait.Sleep(board.In(20));
+    }
+
+    // The device goes away during the wait: it ends with the port lost, in
+    // the words every command uses.
+    void lostPortEndsTheWait()
+    {
+        BoardOnPty board;
+        ReplyQueue replies(board.session, board.wait);
+        board.session.Send(1, protocol::CMD_READ_STATUS);
+        board.pty.CloseMaster();
+        try {
+            replies.Next(board.In(5000));
+            QFAIL("the wait did not end with the port lost");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.code(), kExitPortLost);
+            QVERIFY2(failure.message().startsWith(board.pty.slavePath())
+                         && failure.message().contains(QLatin1String("the port went away")),
+                     qPrintable(failure.message()));
+        }
     }
 };
 

@@ -10,7 +10,7 @@ namespace {
 // A frame refused by the line: the device went away, or it took no bytes
 // within the link's output deadline.
 template <typename Sending>
-auto Refusing(const gripper::Session& session, Sending send)
+auto RefusalAsFailure(const gripper::Session& session, Sending send)
 {
     try {
         return send();
@@ -25,12 +25,12 @@ auto Refusing(const gripper::Session& session, Sending send)
 
 QByteArray CommandContext::SendCommand(std::uint8_t code, const std::vector<int>& values)
 {
-    return Refusing(session, [&] { return session.Send(static_cast<std::uint8_t>(request.board), code, values); });
+    return RefusalAsFailure(session, [&] { return session.Send(static_cast<std::uint8_t>(request.board), code, values); });
 }
 
 void CommandContext::SendFrame(const QByteArray& frame)
 {
-    Refusing(session, [&] { session.link().Send(frame); });
+    RefusalAsFailure(session, [&] { session.link().Send(frame); });
 }
 
 SteadyClock::time_point CommandContext::ReplyDeadline() const

@@ -291,20 +291,6 @@ QByteArray Win32SerialLine::Read(QDeadlineTimer deadline)
     return std::exchange(m_received, {});
 }
 
-void Win32SerialLine::DiscardInput()
-{
-    if (m_handles) {
-        // The pending read would keep a byte that came before now.
-        EndArrivalRead();
-        PurgeComm(m_handles->file, PURGE_RXCLEAR);
-    }
-    m_received.clear();
-    if (!m_handles)
-        return;
-    if (const DWORD error = ArmArrivalRead())
-        MarkLost(error);
-}
-
 Win32SerialLine::WriteResult Win32SerialLine::Write(const QByteArray& bytes, int deadlineMs)
 {
     if (!m_handles)

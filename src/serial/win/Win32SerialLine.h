@@ -64,8 +64,6 @@ public:
     // The bytes that arrive until the deadline: returns as soon as some are
     // in, empty when none came or the device went away.
     QByteArray Read(QDeadlineTimer deadline);
-    // Drops what has arrived and not been read.
-    void DiscardInput();
 
     // After lost(): what happened to the device.
     PortProblem LostProblem() const { return m_lostProblem; }
