@@ -355,7 +355,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((sent += h.pty().Drain(1)).contains(broadcastRequest), 5000);
         h.SetText(IDC_BOARD_ID, QStringLiteral("7"));
         h.Click(IDC_POLL);
-        QCOMPARE(h.boxes().texts(), QStringList{QStringLiteral("将使用广播地址!")});
+        QCOMPARE(h.boxes().texts(), QStringList{QStringLiteral("将使用广播地址!!!")});
         sent += h.pty().Drain();
         QVERIFY(sent.startsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));
         QVERIFY(sent.endsWith(Bytes({0xEB, 0x90, 0x07, 0x01, 0x14, 0x1C})));

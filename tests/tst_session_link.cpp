@@ -51,6 +51,13 @@ QByteArray Joined(const QList<QByteArray>& frames)
     return all;
 }
 
+// The board's answer, taken by the link at once (no pty between).
+void Answer(gripper::SerialLink& link, const QByteArray& bytes)
+{
+    for (const char b : bytes)
+        link.FeedRxByte(std::uint8_t(b));
+}
+
 // A link open on a fresh pty, with the time each frame left.
 struct OpenLink {
     PtyPair pty;
@@ -228,12 +235,8 @@ private slots:
     {
         OpenLink open;
         open.link.SetBoardId(1);
-        const auto answer = [&open](int opening) {
-            for (const char b : StatusReply(opening))
-                open.link.FeedRxByte(std::uint8_t(b));
-        };
         open.link.Send(kStatus);
-        answer(500);
+        Answer(open.link, StatusReply(500));
         open.link.Send(kGrab);
         QCOMPARE(open.sent, (QList<QByteArray>{kStatus, kGrab}));
 
@@ -242,7 +245,7 @@ private slots:
         open.link.Send(kRelease);
         open.link.Send(kStatus);
         QCOMPARE(open.sent.size(), 2);
-        answer(400);
+        Answer(open.link, StatusReply(400));
         QTRY_COMPARE_WITH_TIMEOUT(open.sent.size(), 4, 1000);
         QCOMPARE(open.sent.mid(2), (QList<QByteArray>{kRelease, kStatus}));
         QVERIFY(open.sentAtNs[3] - open.sentAtNs[2] >= qint64{protocol::kFrameGapMs} * 1000000);
@@ -266,8 +269,7 @@ private slots:
         OpenLink open;
         open.link.SetBoardId(1);
         open.link.Send(kStatus);
-        for (const char b : answer)
-            open.link.FeedRxByte(std::uint8_t(b));
+        Answer(open.link, answer);
         open.link.Send(kGrab);
         QCOMPARE(open.sent.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(open.sent.size(), 2, 1000);
