@@ -37,6 +37,7 @@ QByteArray Session::Send(std::uint8_t board, std::uint8_t code, const std::vecto
     const QByteArray frame(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
     m_link.SetBoardId(board);
     m_link.Send(frame);
+    emit CommandSent(board, code);
     return frame;
 }
 

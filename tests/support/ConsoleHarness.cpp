@@ -58,11 +58,3 @@ void ConsoleHarness::Settle()
     if (!taken)
         qFatal("the console did not take the %d bytes waiting on its port", m_pty.Pending());
 }
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}

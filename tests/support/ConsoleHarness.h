@@ -4,6 +4,7 @@
 
 #include "console/VarnexDlg.h"
 #include "link/SerialLink.h"
+#include "support/Bytes.h"
 #include "session/Session.h"
 #include "support/PtyPair.h"
 #include "support/RecordingPresenter.h"
@@ -44,4 +45,3 @@ private:
     std::unique_ptr<console::CMainDlg> m_dlg;
 };
 
-QByteArray Bytes(std::initializer_list<int> values);
