@@ -26,20 +26,19 @@ public:
     ~LineWait() override;
 
     // Runs the event loop until `done()` holds (true) or the deadline passes
-    // (false); `done` is asked before the first turn and after each event of
-    // the link. Throws the stop failure (ThrowIfStopped) on a stop, and
+    // (false); `done` is asked before the first turn of the event loop and
+    // after each. Throws the stop failure (ThrowIfStopped) on a stop, and
     // Failure(kExitPortLost) once the port is lost.
     bool Until(const std::function<bool()>& done, SteadyClock::time_point deadline);
     // Lets the time pass until `when`; throws as Until does.
     void Sleep(SteadyClock::time_point when);
 
 private:
-    // Something came: the loop ends its turn, and the wait looks again.
-    void Wake();
-
     QEventLoop m_loop;
+    // Ends the turn of the event loop that runs at the deadline.
     QTimer m_deadline;
     std::optional<serial::PortProblem> m_lost;
+    // Ends the turn of the event loop that runs when a stop comes.
     std::unique_ptr<QObject> m_stopWatch;
 };
 

@@ -9,7 +9,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 namespace ctl {
@@ -24,8 +23,8 @@ void CatchStopSignals();
 // stdout's reader is gone, the output failure of a closed pipe.
 void ThrowIfStopped();
 
-// While the returned watch lives, `woken` is called from the event loop when
-// a stop comes or stdout's reader goes.
-std::unique_ptr<QObject> WatchForStop(std::function<void()> woken);
+// While the returned watch lives, a stop, or stdout's reader going, wakes
+// the event loop (and ends the turn that waits).
+std::unique_ptr<QObject> WatchForStop();
 
 }  // namespace ctl

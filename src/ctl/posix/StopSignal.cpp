@@ -68,26 +68,23 @@ void ThrowIfStopped()
         throw OutputFailure(EPIPE);
 }
 
-std::unique_ptr<QObject> WatchForStop(std::function<void()> woken)
+std::unique_ptr<QObject> WatchForStop()
 {
     auto watch = std::make_unique<QObject>();
     if (s_pipe[0] >= 0) {
         auto* stops = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, watch.get());
-        QObject::connect(stops, &QSocketNotifier::activated, watch.get(), [woken] {
+        QObject::connect(stops, &QSocketNotifier::activated, watch.get(), [] {
             char marks[16];
             while (::read(s_pipe[0], marks, sizeof marks) > 0) {
             }
-            woken();
         });
     }
     // Its reader gone, the pipe on stdout shows an error, which wakes a
     // notifier for reading.
     if (s_stdoutPipe >= 0) {
         auto* reader = new QSocketNotifier(s_stdoutPipe, QSocketNotifier::Read, watch.get());
-        QObject::connect(reader, &QSocketNotifier::activated, watch.get(), [woken] {
-            s_readerGone = StdoutReaderGone();
-            woken();
-        });
+        QObject::connect(reader, &QSocketNotifier::activated, watch.get(),
+                         [] { s_readerGone = StdoutReaderGone(); });
     }
     return watch;
 }

@@ -55,13 +55,11 @@ void ThrowIfStopped()
                   Failure::Cause::Stop);
 }
 
-std::unique_ptr<QObject> WatchForStop(std::function<void()> woken)
+std::unique_ptr<QObject> WatchForStop()
 {
     auto watch = std::make_unique<QObject>();
-    if (s_stop) {
-        auto* notifier = new QWinEventNotifier(s_stop, watch.get());
-        QObject::connect(notifier, &QWinEventNotifier::activated, watch.get(), [woken] { woken(); });
-    }
+    if (s_stop)
+        new QWinEventNotifier(s_stop, watch.get());
     return watch;
 }
 

@@ -41,6 +41,10 @@ struct PortLine::Device {
             const ssize_t n = ::read(tty.Handle(), chunk, sizeof chunk);
             if (n > 0) {
                 input.append(chunk, n);
+                // Less than asked for: the device holds no more for now
+                // (a read more would only say so).
+                if (n < ssize_t(sizeof chunk))
+                    break;
                 continue;
             }
             if (n < 0 && errno == EINTR)
