@@ -385,7 +385,7 @@ private slots:
         Settle(*m_pane);
         const QRect painted = watch.painted(m_pane->viewport()).boundingRect();
         QVERIFY(!painted.isEmpty());
-        QVERIFY2(painted.height() < m_pane->viewport()->height() / 2, qPrintable(QStringLiteral("%1 %2").arg(painted.top()).arg(painted.height())));
+        QVERIFY2(painted.height() < m_pane->viewport()->height() / 2, qPrintable(QString::number(painted.height())));
     }
 
 private:

@@ -161,7 +161,8 @@ void LogPane::ApplyLayout()
         const long long changedRow = static_cast<long long>(changedFrom) - first;
         const long long endRow = static_cast<long long>(LineCount()) - first;
         if (changedRow <= VisibleLines())
-            UpdateRows(static_cast<int>(std::max(-1LL, changedRow - 1)), static_cast<int>(std::min<long long>(endRow, VisibleLines())));
+            UpdateRows(static_cast<int>(std::max(-1LL, changedRow - 1)),
+                       static_cast<int>(std::min<long long>(endRow, VisibleLines())));
     }
 }
 

@@ -19,7 +19,8 @@ void LogScrollBar::sliderChange(SliderChange change)
 {
     // A style whose scroll bars fade in and out restarts the fading on any
     // change of the numbers, so it sees every change.
-    const bool numbersOnly = change != SliderOrientationChange && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+    const bool numbersOnly =
+        change != SliderOrientationChange && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
     if (numbersOnly && m_painted && *m_painted == CurrentLook())
         return;
     QScrollBar::sliderChange(change);
