@@ -1,11 +1,14 @@
 // The log pane: how it wraps the log into lines, that growing the log or
 // editing it wraps it exactly as wrapping it whole would, the operator's
-// edits, and following the end of the log.
+// edits, following the end of the log, and that a refresh paints only what
+// it changed and shows what painting the pane whole shows.
 
 #include "console/LogPane.h"
 #include "console/LogText.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -39,6 +42,53 @@ public:
 private:
     quint32 m_seed;
 };
+
+// The regions painted on the widgets it watches.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::initializer_list<QWidget*> widgets)
+    {
+        for (QWidget* widget : widgets)
+            widget->installEventFilter(this);
+    }
+    QRegion painted(QWidget* widget) const { return m_painted.value(widget); }
+    void Clear() { m_painted.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted[static_cast<QWidget*>(watched)] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<QWidget*, QRegion> m_painted;
+};
+
+// The pane's pending refresh laid out and painted, as the event loop does it.
+void Settle(console::LogPane& pane)
+{
+    pane.lineCount();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// The text area as the pane has put it on the screen.
+QImage Shown(console::LogPane& pane)
+{
+    QWidget* area = pane.viewport();
+    const QPoint at = area->mapTo(area->window(), QPoint());
+    return area->screen()
+        ->grabWindow(area->window()->winId(), at.x(), at.y(), area->width(), area->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The text area painted whole, as it stands.
+QImage PaintedWhole(console::LogPane& pane)
+{
+    return pane.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 }  // namespace
 
@@ -259,6 +309,83 @@ private slots:
         m_pane->SetLog(&m_log);
         QCOMPARE(m_pane->selectionEnd(), 0);
         QCOMPARE(m_pane->firstVisibleLine(), 0);
+    }
+
+    // Refreshes paint only the lines they change and move the rest as
+    // pixels, so what the pane shows after each must be what painting it
+    // whole shows: a log growing in the view and below it, a following pane
+    // moved by a few lines and by more than a view, with a selection and a
+    // caret, and a view sent back to the start.
+    void refreshesShowWhatPaintingTheWholePaneShows_data()
+    {
+        QTest::addColumn<int>("startBytes");
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<bool>("follows");
+        QTest::addColumn<int>("scrolledTo");
+        QTest::newRow("growing within the view, a byte at a time") << 0 << "0A " << false << 0;
+        QTest::newRow("growing within the view, by line feeds") << 0 << "0A\n" << false << 0;
+        QTest::newRow("growing below the view") << 200 << "0B 0C " << false << 0;
+        QTest::newRow("following, a line at a time") << 200 << "0B 0C 0D " << true << 0;
+        QTest::newRow("following, by short lines") << 200 << "中\n0A\n" << true << 0;
+        QTest::newRow("following, more than a view at once") << 200 << QString("0E ").repeated(80) << true << 0;
+        QTest::newRow("sent back to the start from a few lines down") << 200 << "0F " << false << 3;
+        QTest::newRow("sent back to the start from far down") << 200 << "0F " << false << 40;
+    }
+    void refreshesShowWhatPaintingTheWholePaneShows()
+    {
+        QFETCH(int, startBytes);
+        QFETCH(QString, piece);
+        QFETCH(bool, follows);
+        QFETCH(int, scrolledTo);
+        for (int i = 0; i < startBytes; ++i)
+            m_log.Append(QStringLiteral("%1 ").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper());
+        m_pane->SetFollowsEnd(follows);
+        m_pane->SetLog(&m_log);
+        m_pane->setFocus();
+        QTest::keyClick(m_pane.get(), Qt::Key_Home);
+        QTest::keyClick(m_pane.get(), Qt::Key_End, Qt::ShiftModifier);  // kept while following
+        Settle(*m_pane);
+        for (int refresh = 0; refresh < 12; ++refresh) {
+            if (scrolledTo > 0)
+                m_pane->verticalScrollBar()->setValue(scrolledTo);
+            Settle(*m_pane);
+            m_log.Append(piece);
+            m_pane->SetLog(&m_log);
+            Settle(*m_pane);
+            const QImage shown = Shown(*m_pane);
+            QVERIFY(!shown.isNull());
+            QVERIFY2(shown == PaintedWhole(*m_pane), qPrintable(QStringLiteral("refresh %1").arg(refresh)));
+        }
+    }
+
+    // A log growing below the view changes nothing the pane shows: neither
+    // the text area nor the scroll bar, whose slider stands still, is painted.
+    void aLogGrownBelowTheViewPaintsNothing()
+    {
+        for (int i = 0; i < 2000; ++i)
+            m_log.Append(QStringLiteral("0A "));
+        m_pane->SetLog(&m_log);
+        Settle(*m_pane);
+        PaintWatch watch{m_pane->viewport(), m_pane->verticalScrollBar()};
+        for (int refresh = 0; refresh < 5; ++refresh) {
+            m_log.Append(QStringLiteral("0B 0C 0D 0E "));
+            m_pane->SetLog(&m_log);
+            Settle(*m_pane);
+        }
+        QVERIFY(watch.painted(m_pane->viewport()).isEmpty());
+        QVERIFY(watch.painted(m_pane->verticalScrollBar()).isEmpty());
+        // A log grown within the view paints its last line on.
+        m_log.Clear();
+        m_log.Append(QStringLiteral("01 02 03 04 05 06 "));
+        m_pane->SetLog(&m_log);
+        Settle(*m_pane);
+        watch.Clear();
+        m_log.Append(QStringLiteral("07 "));
+        m_pane->SetLog(&m_log);
+        Settle(*m_pane);
+        const QRect painted = watch.painted(m_pane->viewport()).boundingRect();
+        QVERIFY(!painted.isEmpty());
+        QVERIFY2(painted.height() < m_pane->viewport()->height() / 2, qPrintable(QString::number(painted.height())));
     }
 
 private:

@@ -37,6 +37,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <pwd.h>
@@ -251,7 +252,7 @@ private slots:
         }
         const TrendHistory::ChannelPoints points = history.Plot(0, 10, columns);
         for (const QList<QPointF>& channel : points)
-            QVERIFY2(channel.size() <= 4 * columns, qPrintable(QString::number(channel.size())));
+            QVERIFY2(channel.size() <= 2 * columns + 2, qPrintable(QString::number(channel.size())));
         const QList<double> openings = Ys(points[kOpening]);
         QVERIFY(openings.contains(9999));
         QVERIFY(openings.contains(-3000));
@@ -259,6 +260,37 @@ private slots:
         QCOMPARE(openings.constLast(), double(500 + (samples - 1) % 50));
         QVERIFY(std::is_sorted(points[kOpening].begin(), points[kOpening].end(),
                                [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+    }
+
+    // A level stretch is one line however many columns it spans, and a
+    // column's range is crossed once, from its end nearer the line: a signal
+    // swinging across its range within every column costs one stroke of that
+    // range a column, not one down and one up again.
+    void levelStretchesAreOneLineAndColumnsAreCrossedOnce()
+    {
+        TrendHistory history;
+        // 10 s of replies 1 ms apart: the opening held, the strain swinging
+        // between 4000 and 0 every 10 ms, the threshold held but for one
+        // reply.
+        const int samples = 10000;
+        for (int i = 0; i < samples; ++i)
+            history.Add({i * 0.001, {700, i % 10 < 5 ? 4000 : 0, i == 5000 ? 301 : 300}});
+        const int columns = 100;
+        const TrendHistory::ChannelPoints points = history.Plot(0, 10, columns);
+        const double last = (samples - 1) * 0.001;
+        QCOMPARE(points[kOpening], (QList<QPointF>{{0, 700}, {last, 700}}));
+        const QList<double> thresholds = Ys(points[kStrainThreshold]);
+        QVERIFY2(thresholds.contains(301) && thresholds.size() <= 6, qPrintable(QString::number(thresholds.size())));
+        QCOMPARE(points[kStrainThreshold].constLast(), QPointF(last, 300));
+
+        const QList<QPointF>& strain = points[kStrain];
+        QVERIFY(strain.size() <= 2 * columns + 2);
+        QCOMPARE(strain.constFirst(), QPointF(0, 4000));
+        QCOMPARE(strain.constLast(), QPointF(last, 0));
+        double travelled = 0;
+        for (qsizetype i = 1; i < strain.size(); ++i)
+            travelled += std::abs(strain[i].y() - strain[i - 1].y());
+        QVERIFY2(travelled <= 4000.0 * (columns + 1), qPrintable(QString::number(travelled)));
     }
 
     void aWeekOfPollingStaysWithinItsBound()

@@ -1,11 +1,13 @@
 #include "console/LogPane.h"
 
+#include "console/LogScrollBar.h"
 #include "console/LogText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -30,6 +32,7 @@ const LogText& NoLog()
 
 LogPane::LogPane(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setVerticalScrollBar(new LogScrollBar(this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
@@ -43,10 +46,16 @@ void LogPane::SetLog(const LogText* log)
 {
     // The log has only grown since it was laid out, and was shown as it is.
     const bool onlyGrown = log && log == m_log && log->generation() == m_logGeneration && !m_edit.isActive();
+    const qsizetype caret = m_caret;
+    const qsizetype anchor = m_anchor;
+    // Another log, or a dropped edit, changes every line shown.
+    m_repaintAll = m_repaintAll || log != m_log || m_edit.isActive();
     m_log = log;
     m_edit.End();
     if (!(m_followsEnd && onlyGrown))
         m_caret = m_anchor = 0;
+    // So does a dropped selection or a caret moved to the start.
+    m_repaintAll = m_repaintAll || m_caret != caret || m_anchor != anchor;
     if (m_followsEnd)
         m_scrollToEnd = true;
     else if (verticalScrollBar()->value() != 0)
@@ -130,7 +139,7 @@ void LogPane::ApplyLayout()
     m_wrapper.SetWidth(std::max(1, viewport()->width() - 2 * kMargin));
     if (!m_edit.isActive())
         m_edit.End();  // the log it showed was emptied
-    LayOutLog();
+    std::size_t changedFrom = LayOutLog();
     if (m_edit.isActive() && !m_editLaidOut)
         LayOutEdit();
     LayOutEditTo(static_cast<std::size_t>(verticalScrollBar()->value() + VisibleLines()) + 1);
@@ -139,13 +148,29 @@ void LogPane::ApplyLayout()
         m_scrollToEnd = false;
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
-    viewport()->update();
+    // An edit is painted whole: a key may move every line after it.
+    if (m_repaintAll || m_edit.isActive())
+        changedFrom = 0;
+    m_repaintAll = false;
+    const auto first = static_cast<long long>(verticalScrollBar()->value());
+    if (changedFrom == 0) {
+        viewport()->update();
+    } else if (changedFrom != SIZE_MAX) {
+        // The rows of the changed lines and one either side, which their
+        // glyphs may reach; the rows below stay empty.
+        const long long changedRow = static_cast<long long>(changedFrom) - first;
+        const long long endRow = static_cast<long long>(LineCount()) - first;
+        if (changedRow <= VisibleLines())
+            UpdateRows(static_cast<int>(std::max(-1LL, changedRow - 1)),
+                       static_cast<int>(std::min<long long>(endRow, VisibleLines())));
+    }
 }
 
 // Wraps what was added to the log since the last layout, or the whole log
 // when it was replaced or the pane changed. While the operator edits, the
-// log is laid out as far as the edit took it.
-void LogPane::LayOutLog()
+// log is laid out as far as the edit took it. Returns the first line whose
+// text may have changed: 0 after a whole layout, SIZE_MAX when none did.
+std::size_t LogPane::LayOutLog()
 {
     const LogText& log = m_log ? *m_log : NoLog();
     const qsizetype end = m_edit.isActive() ? m_edit.logSize() : log.size();
@@ -155,11 +180,14 @@ void LogPane::LayOutLog()
         LineStarts{0}.swap(m_logLines);  // a cleared log gives its memory back
         m_logLaidOut = 0;
     } else if (end == m_logLaidOut) {
-        return;
+        return SIZE_MAX;
     }
+    // The last line laid out is wrapped again with what follows it.
+    const std::size_t changedFrom = m_logLines.size() - 1;
     m_wrapper.Wrap(log, m_logLines.back(), end, m_logLines, [](qsizetype) { return false; });
     m_logLaidOut = end;
     m_logGeneration = log.generation();
+    return changedFrom;
 }
 
 // Starts wrapping the edit from the line before its first change (whose end
@@ -256,6 +284,21 @@ int LogPane::VisibleLines() const
     return std::max(1, (viewport()->height() - kMargin) / m_wrapper.lineHeight());
 }
 
+// Has rows `firstRow` to `lastRow` of the view painted again (row 0 with the
+// margin above it, the last with what lies below it).
+void LogPane::UpdateRows(int firstRow, int lastRow)
+{
+    const int rows = VisibleLines() + 1;  // the last in part
+    firstRow = std::max(0, firstRow);
+    lastRow = std::min(rows - 1, lastRow);
+    if (firstRow > lastRow)
+        return;
+    const int lineHeight = m_wrapper.lineHeight();
+    const int top = firstRow == 0 ? 0 : kMargin + firstRow * lineHeight;
+    const int bottom = lastRow == rows - 1 ? viewport()->height() : kMargin + (lastRow + 1) * lineHeight;
+    viewport()->update(QRect(0, top, viewport()->width(), bottom - top));
+}
+
 void LogPane::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
@@ -265,7 +308,7 @@ void LogPane::UpdateScrollBar()
     bar->setRange(0, std::max(0, lines - VisibleLines()));
 }
 
-void LogPane::paintEvent(QPaintEvent*)
+void LogPane::paintEvent(QPaintEvent* event)
 {
     if (m_layoutFrame.IsPending())
         ApplyLayout();
@@ -277,7 +320,14 @@ void LogPane::paintEvent(QPaintEvent*)
     const qsizetype selTo = selectionEnd();
     const std::size_t first = static_cast<std::size_t>(verticalScrollBar()->value());
     const std::size_t last = std::min(LineCount(), first + static_cast<std::size_t>(VisibleLines()) + 1);
-    for (std::size_t line = first; line < last; ++line) {
+    // The lines in the rows to be painted, and one either side, whose
+    // glyphs may reach into them, in the order a whole painting takes.
+    const QRect area = event->rect();
+    const int topRow = std::max(0, (area.top() - kMargin) / lineHeight - 1);
+    const int bottomRow = std::max(0, (area.bottom() - kMargin) / lineHeight + 1);
+    const std::size_t from = std::min(last, first + static_cast<std::size_t>(topRow));
+    const std::size_t to = std::min(last, first + static_cast<std::size_t>(bottomRow) + 1);
+    for (std::size_t line = from; line < to; ++line) {
         const int top = kMargin + static_cast<int>(line - first) * lineHeight;
         int x = kMargin;
         const qsizetype start = LineStart(line);
@@ -311,9 +361,21 @@ void LogPane::resizeEvent(QResizeEvent* event)
     ApplyLayout();
 }
 
-void LogPane::scrollContentsBy(int, int)
+// The lines still in view after a scroll are moved as they are painted; the
+// rows the scroll uncovered are painted, and with them the rows that a
+// whole painting would draw differently: the first (no line above it is
+// drawn), the last (no line below it), and those beside the uncovered ones,
+// which the glyphs of a line drawn there may reach.
+void LogPane::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    const int rows = VisibleLines() + 1;
+    if (std::abs(dy) >= rows - 1) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, dy * m_wrapper.lineHeight());
+    UpdateRows(0, dy > 0 ? dy : 0);
+    UpdateRows(dy < 0 ? rows - 1 + dy - 1 : rows - 1, rows - 1);
 }
 
 qsizetype LogPane::PositionAt(const QPoint& point)

@@ -15,6 +15,11 @@
 // Every refresh shows the log from its beginning, unless the pane follows
 // the end of the log: then every refresh shows the end, and the operator's
 // selection stays where it was as long as the log has only grown.
+//
+// A refresh paints again only the lines it changed: when the log has only
+// grown, the lines from the last one laid out on; lines that a following
+// pane moves up are moved as pixels, as a scroll does. A refresh of a log
+// grown below the view paints nothing at all.
 
 #include "console/EditedLog.h"
 #include "console/FrameThrottle.h"
@@ -71,7 +76,7 @@ private:
 
     void ScheduleLayout();
     void ApplyLayout();
-    void LayOutLog();
+    std::size_t LayOutLog();
     void LayOutEdit();
     void LayOutEditTo(std::size_t line);
     std::size_t LineCount() const;
@@ -80,6 +85,7 @@ private:
     std::size_t LineOf(qsizetype position);
     void UpdateScrollBar();
     int VisibleLines() const;
+    void UpdateRows(int firstRow, int lastRow);
     qsizetype PositionAt(const QPoint& point);
     QPoint PointOf(qsizetype position);
 
@@ -107,6 +113,9 @@ private:
     bool m_editJoined = false;
     std::size_t m_editResumeLine = 0;
     bool m_editLaidOut = false;
+    // What the next layout shows differently from the lines painted last,
+    // beyond the lines it lays out anew: everything, or nothing.
+    bool m_repaintAll = true;
     FrameThrottle m_layoutFrame{[this] { ApplyLayout(); }};
 
     bool m_followsEnd = false;

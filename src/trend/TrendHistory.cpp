@@ -7,21 +7,37 @@ namespace trend {
 
 namespace {
 
-// A column's first, lowest, highest and last value, each only where it adds
-// something to the line: a column of one sample is one point.
-void AppendColumn(TrendHistory::ChannelPoints& out, const TrendBucket& column)
+// A column's lowest and highest value, at its start and its end: the one
+// nearer to where the line stands first, so that the line crosses the
+// column's range once and goes on from there (a column is as wide as a pixel:
+// which way the line ran inside it cannot be seen, a line drawn up and down
+// again costs twice the pixels). The plot's first column starts at its first
+// value and its last column ends at its last, so the line begins and ends
+// where the data do. A point is added only where it moves the line: a column
+// of one sample is one point, and a level stretch, however many columns
+// long, one line from its first point to its last.
+void AppendColumn(TrendHistory::ChannelPoints& out, const TrendBucket& column, bool plotStarts, bool plotEnds)
 {
-    const double middle = (column.tFirst + column.tLast) / 2;
     for (int c = 0; c < kChannelCount; ++c) {
         QList<QPointF>& points = out[c];
-        const bool endsHigh = std::abs(column.last[c] - column.max[c]) <= std::abs(column.last[c] - column.min[c]);
-        points.append(QPointF(column.tFirst, column.first[c]));
-        for (const int extreme : {endsHigh ? column.min[c] : column.max[c], endsHigh ? column.max[c] : column.min[c]}) {
-            if (extreme != points.constLast().y())
-                points.append(QPointF(middle, extreme));
-        }
-        if (points.constLast() != QPointF(column.tLast, column.last[c]))
-            points.append(QPointF(column.tLast, column.last[c]));
+        const auto add = [&points](double t, int value) {
+            const QPointF point(t, value);
+            const qsizetype n = points.size();
+            if (n > 0 && points[n - 1] == point)
+                return;
+            if (n > 1 && points[n - 1].y() == value && points[n - 2].y() == value)
+                points[n - 1] = point;  // the level line goes on
+            else
+                points.append(point);
+        };
+        if (plotStarts)
+            add(column.tFirst, column.first[c]);
+        const double from = points.constLast().y();
+        const bool lowFirst = std::abs(from - column.min[c]) <= std::abs(from - column.max[c]);
+        add(column.tFirst, lowFirst ? column.min[c] : column.max[c]);
+        add(column.tLast, lowFirst ? column.max[c] : column.min[c]);
+        if (plotEnds)
+            add(column.tLast, column.last[c]);
     }
 }
 
@@ -70,12 +86,12 @@ TrendHistory::ChannelPoints TrendHistory::Plot(double start, double end, int col
             continue;
         }
         if (current >= 0)
-            AppendColumn(out, column);
+            AppendColumn(out, column, out[0].isEmpty(), false);
         column = ring[i];
         current = index;
     }
     if (current >= 0)
-        AppendColumn(out, column);
+        AppendColumn(out, column, out[0].isEmpty(), true);
     return out;
 }
 

@@ -2,8 +2,9 @@
 // The status replies the trend has seen, kept at two grains in bounded
 // memory: the newest minutes in 10 ms buckets, and the whole run in a ring
 // that grows coarser as it fills. A plot asks for a time span reduced to its
-// pixel columns and gets at most four points a column and channel, however
-// many replies fell into it.
+// pixel columns and gets at most two points a column and channel (and one
+// more at either end), however many replies fell into it; a level stretch
+// gets two in all.
 
 #include "trend/BucketRing.h"
 #include "trend/TrendSample.h"
@@ -41,8 +42,9 @@ public:
     std::uint64_t revision() const { return m_revision; }
 
     // The samples from `start` to `end` reduced to `columns` columns: in each
-    // column the first, lowest, highest and last value, in the order the
-    // line most likely went through them.
+    // column the lowest and the highest value, from the column's first
+    // sample to its last, the one nearer to the line's last point first; the
+    // line starts at the first sample's value and ends at the last's.
     ChannelPoints Plot(double start, double end, int columns) const;
     // The bucket nearest to `t`, at the finest grain still held there, if
     // one lies within `tolerance` seconds.
