@@ -17,6 +17,7 @@
 #include "console/ControlIds.h"
 #include "console/VarnexDlg.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "trend/TrendWindow.h"
 
 #include <QAbstractButton>
@@ -131,8 +132,9 @@ int main(int argc, char** argv)
 
     SilentPresenter presenter;
     gripper::SerialLink link;
-    console::CMainDlg dlg(link, nullptr, &presenter);
-    app::ConsoleAttachments attachments(link, dlg, &presenter);
+    gripper::Session session(link);
+    console::CMainDlg dlg(session, nullptr, &presenter);
+    app::ConsoleAttachments attachments(session, dlg, &presenter);
     QObject::connect(&term, &QSocketNotifier::activated, &dlg, [&] {
         term.setEnabled(false);
         app.Report();

@@ -18,9 +18,10 @@
 #include "protocol/FrameCodec.h"
 #include "console/LogPane.h"
 #include "protocol/Protocol.h"
-#include "sim/port/posix/RawPty.h"
+#include "sim/port/RawPty.h"
 #include "app/ConsoleAttachments.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "trend/TrendWindow.h"
 #include "console/VarnexDlg.h"
 
@@ -193,8 +194,9 @@ int main(int argc, char** argv)
 
     SilentPresenter presenter;
     gripper::SerialLink link;
-    console::CMainDlg dlg(link, nullptr, &presenter);
-    app::ConsoleAttachments attachments(link, dlg, &presenter);
+    gripper::Session session(link);
+    console::CMainDlg dlg(session, nullptr, &presenter);
+    app::ConsoleAttachments attachments(session, dlg, &presenter);
     trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     const bool trendWindowOpen = parser.value("trend-window") == QLatin1String("open");

@@ -8,6 +8,7 @@
 #include "ui/MessagePresenter.h"
 #include "app/ConsoleAttachments.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "trend/TrendWindow.h"
 #include "console/VarnexDlg.h"
 
@@ -55,8 +56,9 @@ int main(int argc, char** argv)
 
     ui::ModalMessagePresenter presenter;
     gripper::SerialLink link;
-    console::CMainDlg dlg(link, nullptr, &presenter);
-    app::ConsoleAttachments attachments(link, dlg, &presenter);
+    gripper::Session session(link);
+    console::CMainDlg dlg(session, nullptr, &presenter);
+    app::ConsoleAttachments attachments(session, dlg, &presenter);
     trend::TrendAttachment& trend = attachments.trend();
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))

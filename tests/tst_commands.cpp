@@ -3,6 +3,7 @@
 // address rules.
 
 #include "support/ConsoleHarness.h"
+#include "support/FieldChecks.h"
 #include "console/ControlIds.h"
 #include "trend/TrendAttachment.h"
 #include "trend/TrendWindow.h"
@@ -30,13 +31,7 @@ using namespace console;
 
 namespace {
 
-const QString kSpeedMessage = QStringLiteral("速度输入有误，请重新输入（有效数据范围：1至1000）!!!");
-const QString kForceMessage = QStringLiteral("力控阈值输入有误，请重新输入（有效数据范围：0至1000）!!!");
-const QString kMaxMessage = QStringLiteral("张口MAX输入有误，请重新输入（有效数据范围：-800至12600）!!!");
-const QString kMinMessage = QStringLiteral("张口MIN输入有误，请重新输入（有效数据范围：-800至12600）!!!");
-const QString kMinMaxMessage = QStringLiteral("张口MIN超过MAX，请重新输入确保MAX值大于MIN值!!!");
-const QString kInvalidId = QStringLiteral("ID号输入异常，将使用默认值!!!");
-const QString kBroadcast = QStringLiteral("将使用广播地址!!!");
+using namespace fieldchecks;
 
 QByteArray ExampleFrame(const char* name)
 {
@@ -239,62 +234,7 @@ private slots:
         QCOMPARE(h.pty().Drain(), QByteArray());
     }
 
-    // Each row: the button, the field texts, the one message expected (empty
-    // when the command goes out) and the frame on the line (empty when
-    // nothing is sent).
-    void checksFieldsInTheirOrder_data()
-    {
-        QTest::addColumn<int>("button");
-        QTest::addColumn<QString>("speed");
-        QTest::addColumn<QString>("force");
-        QTest::addColumn<QString>("max");
-        QTest::addColumn<QString>("min");
-        QTest::addColumn<QString>("board");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QByteArray>("frame");
-
-        const QByteArray none;
-        QTest::newRow("speed 1 accepted") << int(IDC_RELEASE) << "1" << "" << "" << "" << "1" << ""
-                                          << Bytes({0xEB, 0x90, 1, 3, 0x11, 1, 0, 0x16});
-        QTest::newRow("speed 1000 accepted") << int(IDC_RELEASE) << "1000" << "" << "" << "" << "1" << ""
-                                             << Bytes({0xEB, 0x90, 1, 3, 0x11, 0xE8, 0x03, 0x00});
-        QTest::newRow("speed 0") << int(IDC_RELEASE) << "0" << "" << "" << "" << "1" << kSpeedMessage << none;
-        QTest::newRow("speed 1001") << int(IDC_RELEASE) << "1001" << "" << "" << "" << "1" << kSpeedMessage << none;
-        QTest::newRow("speed -5") << int(IDC_RELEASE) << "-5" << "" << "" << "" << "1" << kSpeedMessage << none;
-        QTest::newRow("speed empty") << int(IDC_RELEASE) << "" << "" << "" << "" << "1" << kSpeedMessage << none;
-        QTest::newRow("speed beyond 32 bits does not wrap")
-            << int(IDC_RELEASE) << "99999999999" << "" << "" << "" << "1" << kSpeedMessage << none;
-        QTest::newRow("speed 4294967796 does not wrap to 500")
-            << int(IDC_RELEASE) << "4294967796" << "" << "" << "" << "1" << kSpeedMessage << none;
-        QTest::newRow("speed 500rpm reads 500") << int(IDC_RELEASE) << "500rpm" << "" << "" << "" << "1" << ""
-                                                << ExampleFrame("release 500");
-        QTest::newRow("force abc reads 0 and is sent")
-            << int(IDC_GRAB) << "500" << "abc" << "" << "" << "1" << ""
-            << Bytes({0xEB, 0x90, 1, 5, 0x10, 0xF4, 0x01, 0, 0, 0x0B});
-        QTest::newRow("force 1000 accepted") << int(IDC_GRAB_HOLD) << "500" << "1000" << "" << "" << "1" << ""
-                                             << Bytes({0xEB, 0x90, 1, 5, 0x18, 0xF4, 0x01, 0xE8, 0x03, 0xFE});
-        QTest::newRow("force -1") << int(IDC_GRAB) << "500" << "-1" << "" << "" << "1" << kForceMessage << none;
-        QTest::newRow("force 1001") << int(IDC_GRAB_HOLD) << "500" << "1001" << "" << "" << "1" << kForceMessage
-                                    << none;
-        QTest::newRow("both grab fields bad: only force")
-            << int(IDC_GRAB) << "0" << "2000" << "" << "" << "1" << kForceMessage << none;
-        QTest::newRow("grab with a bad speed") << int(IDC_GRAB) << "0" << "200" << "" << "" << "1" << kSpeedMessage
-                                               << none;
-        QTest::newRow("MAX -3001") << int(IDC_SET_OPENING) << "" << "" << "-3001" << "0" << "1" << kMaxMessage
-                                   << none;
-        QTest::newRow("MAX bad: MIN never read")
-            << int(IDC_SET_OPENING) << "" << "" << "13001" << "99999" << "1" << kMaxMessage << none;
-        QTest::newRow("MIN 13001") << int(IDC_SET_OPENING) << "" << "" << "100" << "13001" << "1" << kMinMessage
-                                   << none;
-        QTest::newRow("MIN equal to MAX") << int(IDC_SET_OPENING) << "" << "" << "500" << "500" << "1"
-                                          << kMinMaxMessage << none;
-        QTest::newRow("both empty read 0 and 0") << int(IDC_SET_OPENING) << "" << "" << "" << "" << "1"
-                                                 << kMinMaxMessage << none;
-        QTest::newRow("MAX 100, MIN -100") << int(IDC_SET_OPENING) << "" << "" << "100" << "-100" << "1" << ""
-                                           << Bytes({0xEB, 0x90, 1, 5, 0x12, 100, 0, 0x9C, 0xFF, 0x17});
-        QTest::newRow("rejected value with a bad board field")
-            << int(IDC_RELEASE) << "0" << "" << "" << "" << "abc" << kSpeedMessage << none;
-    }
+    void checksFieldsInTheirOrder_data() { fieldchecks::AddRows(); }
     void checksFieldsInTheirOrder()
     {
         QFETCH(int, button);
@@ -303,7 +243,7 @@ private slots:
         QFETCH(QString, max);
         QFETCH(QString, min);
         QFETCH(QString, board);
-        QFETCH(QString, message);
+        QFETCH(QStringList, messages);
         QFETCH(QByteArray, frame);
 
         ConsoleHarness h;
@@ -311,7 +251,7 @@ private slots:
         Fill(h, {speed, force, max, min, board});
         h.Click(button);
 
-        QCOMPARE(h.boxes().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(h.boxes().texts(), messages);
         QCOMPARE(h.pty().Drain(), frame);
         if (frame.isEmpty()) {
             // Nothing was built: no address was taken and the fields keep

@@ -10,6 +10,7 @@
 #include "protocol/FrameCodec.h"
 #include "protocol/Protocol.h"
 #include "support/FakeLink.h"
+#include "support/FieldChecks.h"
 #include "support/RecordingPresenter.h"
 #include "vectors/ExampleFrames.h"
 
@@ -25,13 +26,7 @@ using namespace console;
 
 namespace {
 
-const QString kSpeedMessage = QStringLiteral("速度输入有误，请重新输入（有效数据范围：1至1000）!!!");
-const QString kForceMessage = QStringLiteral("力控阈值输入有误，请重新输入（有效数据范围：0至1000）!!!");
-const QString kMaxMessage = QStringLiteral("张口MAX输入有误，请重新输入（有效数据范围：-800至12600）!!!");
-const QString kMinMessage = QStringLiteral("张口MIN输入有误，请重新输入（有效数据范围：-800至12600）!!!");
-const QString kMinMaxMessage = QStringLiteral("张口MIN超过MAX，请重新输入确保MAX值大于MIN值!!!");
-const QString kInvalidId = QStringLiteral("ID号输入异常，将使用默认值!!!");
-const QString kBroadcast = QStringLiteral("将使用广播地址!!!");
+using namespace fieldchecks;
 
 QByteArray Frame(int board, std::uint8_t code, const std::vector<int>& payload = {})
 {
@@ -51,8 +46,9 @@ struct Console {
     QString Text(int id) { return dlg.GetDlgItemText(id); }
 
     FakeLink link;
+    gripper::Session session{link};
     RecordingPresenter boxes;
-    CMainDlg dlg{link, nullptr, &boxes};
+    CMainDlg dlg{session, nullptr, &boxes};
 };
 
 }  // namespace
@@ -111,36 +107,7 @@ private slots:
                  QByteArray(reinterpret_cast<const char*>(grab->frame.data()), qsizetype(grab->frame.size())));
     }
 
-    void checksComeInTheirOrderAndStopTheFrame_data()
-    {
-        QTest::addColumn<int>("button");
-        QTest::addColumn<QString>("speed");
-        QTest::addColumn<QString>("force");
-        QTest::addColumn<QString>("max");
-        QTest::addColumn<QString>("min");
-        QTest::addColumn<QString>("board");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<bool>("sent");
-        const QStringList none;
-        QTest::newRow("speed 0") << int(IDC_RELEASE) << "0" << "" << "" << "" << "1" << QStringList{kSpeedMessage}
-                                 << false;
-        QTest::newRow("grab: force before speed")
-            << int(IDC_GRAB) << "0" << "1001" << "" << "" << "1" << QStringList{kForceMessage} << false;
-        QTest::newRow("grab hold: speed after a good force")
-            << int(IDC_GRAB_HOLD) << "1001" << "0" << "" << "" << "1" << QStringList{kSpeedMessage} << false;
-        // The opening is checked against -3000..13000, whatever its message says.
-        QTest::newRow("MAX before MIN") << int(IDC_SET_OPENING) << "" << "" << "13001" << "-3001" << "1"
-                                        << QStringList{kMaxMessage} << false;
-        QTest::newRow("MIN out of range") << int(IDC_SET_OPENING) << "" << "" << "100" << "-3001" << "1"
-                                          << QStringList{kMinMessage} << false;
-        QTest::newRow("MIN not below MAX") << int(IDC_SET_OPENING) << "" << "" << "100" << "100" << "1"
-                                           << QStringList{kMinMaxMessage} << false;
-        QTest::newRow("values first, then the address")
-            << int(IDC_RELEASE) << "0" << "" << "" << "" << "abc" << QStringList{kSpeedMessage} << false;
-        QTest::newRow("good values, bad address: warned and sent")
-            << int(IDC_RELEASE) << "1" << "" << "" << "" << "abc" << QStringList{kInvalidId} << true;
-        QTest::newRow("no values to check") << int(IDC_ZERO_CAL) << "0" << "-1" << "" << "" << "2" << none << true;
-    }
+    void checksComeInTheirOrderAndStopTheFrame_data() { fieldchecks::AddRows(); }
     void checksComeInTheirOrderAndStopTheFrame()
     {
         QFETCH(int, button);
@@ -150,7 +117,7 @@ private slots:
         QFETCH(QString, min);
         QFETCH(QString, board);
         QFETCH(QStringList, messages);
-        QFETCH(bool, sent);
+        QFETCH(QByteArray, frame);
         Console c;
         c.Set(IDC_SPEED, speed);
         c.Set(IDC_FORCE_LIMIT, force);
@@ -163,9 +130,9 @@ private slots:
             QCOMPARE(box.style, ui::BoxStyle::Notice);
             QCOMPARE(box.title, QStringLiteral("温馨提示"));
         }
-        QCOMPARE(c.link.sent.size(), sent ? 1 : 0);
+        QCOMPARE(c.link.sent, frame.isEmpty() ? QByteArrayList() : QByteArrayList{frame});
         // A refused value takes no address: replies are still not listened to.
-        QCOMPARE(c.link.boardId(), sent ? int(c.Text(IDC_BOARD_ID).toInt()) : -1);
+        QCOMPARE(c.link.boardId(), frame.isEmpty() ? -1 : int(c.Text(IDC_BOARD_ID).toInt()));
     }
 
     void boardAddressRules_data()
@@ -268,8 +235,9 @@ private slots:
     void refusedOpeningKeepsThePortClosed()
     {
         FakeLink link;
+        gripper::Session session(link);
         RecordingPresenter boxes;
-        CMainDlg dlg(link, nullptr, &boxes);
+        CMainDlg dlg(session, nullptr, &boxes);
         serial::PortProblem problem;
         problem.kind = serial::PortProblem::Kind::Busy;
         problem.device = QStringLiteral("/dev/ttyFAKE0");
@@ -287,8 +255,9 @@ private slots:
     void emptyPortFieldOpensNothing()
     {
         FakeLink link;
+        gripper::Session session(link);
         RecordingPresenter boxes;
-        CMainDlg dlg(link, nullptr, &boxes);
+        CMainDlg dlg(session, nullptr, &boxes);
         dlg.SetDlgItemText(IDC_PORT, QString());
         qobject_cast<QAbstractButton*>(dlg.GetDlgItem(IDC_OPEN_PORT))->click();
         QCOMPARE(boxes.texts(),

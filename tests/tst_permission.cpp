@@ -23,7 +23,8 @@ int OpenAsUser(const QString& device)
 {
     RecordingPresenter boxes;
     gripper::SerialLink link;
-    console::CMainDlg dlg(link, nullptr, &boxes);
+    gripper::Session session(link);
+    console::CMainDlg dlg(session, nullptr, &boxes);
     dlg.SetDlgItemText(console::IDC_PORT, device);
     qobject_cast<QAbstractButton*>(dlg.GetDlgItem(console::IDC_OPEN_PORT))->click();
     std::printf("%s\n", qPrintable(boxes.texts().join(QLatin1Char('|'))));

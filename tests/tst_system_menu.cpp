@@ -125,7 +125,7 @@ private slots:
         QVERIFY(pane->followsEnd());
         QVERIFY(follow->isChecked());
         // The command itself, as the menu sends it, with the platform's low bits.
-        h.dlg().OnSysCommand(IDM_LOGFOLLOW | 0x3, 0);
+        h.dlg().OnSysCommand(IDM_LOGFOLLOW | 0x3);
         QVERIFY(!pane->followsEnd());
         QVERIFY(!follow->isChecked());
         follow->trigger();
@@ -143,7 +143,7 @@ private slots:
     {
         QFETCH(unsigned, id);
         ConsoleHarness h;
-        const AboutSeen seen = WithAboutBox([&] { h.dlg().OnSysCommand(id, 0); });
+        const AboutSeen seen = WithAboutBox([&] { h.dlg().OnSysCommand(id); });
         QCOMPARE(seen.title, QStringLiteral("关于 Varnex"));
         QVERIFY2(seen.labels.contains(QStringLiteral("Varnex 1.0 版")), qPrintable(seen.labels.join('|')));
         QCOMPARE(seen.button, QStringLiteral("确定"));
@@ -168,7 +168,7 @@ private slots:
         h.pty().Drain(5);
         QByteArray sentWhileOpen;
         QString openingWhileOpen;
-        WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); },
+        WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX); },
                      [&] {
                          sentWhileOpen = h.pty().AwaitWhileRunning(2 * 6);
                          h.Receive(Bytes({0xEE, 0x16, 0x01, 0x07, 0x14, 0xF4, 0x01, 0x00, 0x08, 0xB8, 0x0B, 0xDC}));
@@ -195,7 +195,7 @@ private slots:
         QByteArray heldBack;
         QByteArray clicked;
         QByteArray keyed;
-        WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); },
+        WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX); },
                      [&] {
                          clickInConsole(IDC_READ_OPENING);
                          heldBack = h.pty().Drain();
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), exit);
         QWidget elsewhere;
         if (afterAboutBox) {
-            WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX, 0); });
+            WithAboutBox([&] { h.dlg().OnSysCommand(IDM_ABOUTBOX); });
             QVERIFY(!AboutBoxUp());
             QCOMPARE(h.dlg().focusWidget(), exit);
             elsewhere.show();
@@ -273,11 +273,11 @@ private slots:
         ConsoleHarness h;
         h.dlg().show();
         QVERIFY(QTest::qWaitForWindowExposed(&h.dlg()));
-        h.dlg().OnSysCommand(SC_MINIMIZE, 0);
+        h.dlg().OnSysCommand(SC_MINIMIZE);
         QTRY_VERIFY(h.dlg().isMinimized());
-        h.dlg().OnSysCommand(SC_RESTORE, 0);
+        h.dlg().OnSysCommand(SC_RESTORE);
         QTRY_VERIFY(!h.dlg().isMinimized());
-        h.dlg().OnSysCommand(SC_CLOSE, 0);
+        h.dlg().OnSysCommand(SC_CLOSE);
         QVERIFY(h.dlg().isVisible());
     }
 };

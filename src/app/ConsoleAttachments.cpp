@@ -1,8 +1,7 @@
 #include "app/ConsoleAttachments.h"
 
-#include "console/ControlIds.h"
 #include "console/VarnexDlg.h"
-#include "link/Link.h"
+#include "session/Session.h"
 #include "trend/ImageCaption.h"
 
 #include <QAction>
@@ -11,18 +10,19 @@
 
 namespace app {
 
-ConsoleAttachments::ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter,
-                                       trend::RecordingControl::ChooseBase chooseBase)
-    : m_dlg(dlg), m_trend(link, dlg, presenter, std::move(chooseBase))
+ConsoleAttachments::ConsoleAttachments(gripper::Session& session, console::CMainDlg& dlg,
+                                       ui::MessagePresenter* presenter, trend::RecordingControl::ChooseBase chooseBase)
+    : m_dlg(dlg), m_trend(session.link(), dlg, presenter, std::move(chooseBase))
 {
     // A recording names the link's port, and the board the replies are
-    // taken from: before any command was sent, the one the field shows.
+    // taken from: before any command was sent, the one entered.
     m_trend.recording().SetLineDescription(
-        [&link, &dlg] { return trend::RecordingControl::LineOf(link, dlg.GetDlgItemText(console::IDC_BOARD_ID)); });
+        [&session] { return trend::RecordingControl::LineOf(session.link(), session.enteredBoard()); });
     // A saved picture of the plot says when, on which port and from which board.
-    m_trend.SetImageCaption([&link, &dlg] {
+    m_trend.SetImageCaption([&session] {
+        const gripper::Link& link = session.link();
         return trend::ImageCaption(QDateTime::currentDateTime(), link.openDevice(), link.boardId(),
-                                   dlg.GetDlgItemText(console::IDC_BOARD_ID));
+                                   session.enteredBoard());
     });
     AddMenuEntries();
     connect(&dlg.systemMenu(), &console::SystemMenu::Command, this, &ConsoleAttachments::OnSysCommand);

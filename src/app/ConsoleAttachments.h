@@ -1,6 +1,6 @@
 #pragma once
 // What the application attaches beside the console: the trend window and
-// recording, on the console's link, with their entries in the console's
+// recording, on the console's session and link, with their entries in the console's
 // window menu (after the About entry) and the choices of those entries
 // carried out. The console itself knows nothing of them.
 
@@ -13,7 +13,7 @@ class CMainDlg;
 }
 
 namespace gripper {
-class Link;
+class Session;
 }
 
 namespace app {
@@ -25,7 +25,7 @@ inline constexpr unsigned IDM_RECORD = 0x0040;
 class ConsoleAttachments : public QObject {
 public:
     // `presenter` and `chooseBase` as for TrendAttachment.
-    ConsoleAttachments(gripper::Link& link, console::CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
+    ConsoleAttachments(gripper::Session& session, console::CMainDlg& dlg, ui::MessagePresenter* presenter = nullptr,
                        trend::RecordingControl::ChooseBase chooseBase = {});
 
     trend::TrendAttachment& trend() { return m_trend; }

@@ -4,6 +4,7 @@
 #include "app/QtChinese.h"
 #include "console/VarnexDlg.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "VarnexVersion.h"
 
 namespace app {
@@ -16,16 +17,16 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
     UseQtChinese(m_app);
 }
 
-// The link under the console, the console over it, and what attaches beside
-// them; the trend window is the console's own, so F12 sends the stop from it
-// too.
-bool CHostApp::InitInstance()
+// The link and the session under the console, the console over them, and
+// what attaches beside them; the trend window is the console's own, so F12
+// sends the stop from it too.
+void CHostApp::RunConsole()
 {
     gripper::SerialLink link;
-    console::CMainDlg dlg(link);
-    ConsoleAttachments attachments(link, dlg);
+    gripper::Session session(link);
+    console::CMainDlg dlg(session);
+    ConsoleAttachments attachments(session, dlg);
     dlg.exec();
-    return false;
 }
 
 }  // namespace app

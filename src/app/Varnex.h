@@ -1,6 +1,7 @@
 #pragma once
-// The application: it makes the gripper link, runs the console dialog over
-// it with what attaches beside them, and ends with the console.
+// The application: it makes the gripper link and the session on it, runs the
+// console dialog over them with what attaches beside them, and ends with the
+// console.
 
 #include <QApplication>
 
@@ -10,9 +11,8 @@ class CHostApp {
 public:
     CHostApp(int& argc, char** argv);
 
-    // Runs the console modally; the program ends when it ends, so this
-    // always returns false.
-    bool InitInstance();
+    // Runs the console modally, until the operator ends it.
+    void RunConsole();
 
 private:
     QApplication m_app;

@@ -32,6 +32,6 @@ int main(int argc, char** argv)
     }
     app::CHostApp application(argc, argv);
     display.reset();
-    application.InitInstance();
+    application.RunConsole();
     return 0;
 }

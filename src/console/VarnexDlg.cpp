@@ -21,9 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimerEvent>
 
-#include <cstring>
 #include <utility>
 
 namespace console {
@@ -45,9 +43,10 @@ const std::pair<int, Handler> kButtonRoutes[] = {
 
 }  // namespace
 
-CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, ui::MessagePresenter* presenter)
+CMainDlg::CMainDlg(gripper::Session& session, QWidget* parent, ui::MessagePresenter* presenter)
     : QDialog(parent),
-      m_link(link),
+      m_session(session),
+      m_link(session.link()),
       m_hIcon(ui::VarnexIcon()),
       m_ownPresenter(presenter ? nullptr : std::make_unique<ui::ModalMessagePresenter>()),
       m_presenter(presenter ? presenter : m_ownPresenter.get())
@@ -59,7 +58,7 @@ CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, ui::MessagePresenter* p
                    | Qt::WindowCloseButtonHint);
     m_sysMenu = new SystemMenu(this);
     connect(m_sysMenu, &SystemMenu::Command, this,
-            [this](unsigned id) { Dispatch([this, id] { OnSysCommand(id, 0); }); });
+            [this](unsigned id) { Dispatch([this, id] { OnSysCommand(id); }); });
     m_edtLog = m_controls.ItemAs<LogPane>(IDC_RX_LOG);
     m_chkHex = m_controls.ItemAs<QCheckBox>(IDC_HEX_DISPLAY);
     m_cboPort = m_controls.ItemAs<QComboBox>(IDC_PORT);
@@ -82,18 +81,25 @@ CMainDlg::CMainDlg(gripper::Link& link, QWidget* parent, ui::MessagePresenter* p
     new BoxModality(*this, *stop);
     new EStopUnderPopup(*this, *stop, sendStop);
     new EStopKey(*this, sendStop);
-    connect(&m_link, &gripper::Link::BytesTaken, this, &CMainDlg::OnCommEvent);
+    connect(&m_link, &gripper::Link::BytesTaken, this, &CMainDlg::OnBytesTaken);
     m_statusFields = std::make_unique<StaleFields>(
         QList<QWidget*>{GetDlgItem(IDC_OPENING), GetDlgItem(IDC_STRAIN), GetDlgItem(IDC_STRAIN_LIMIT)});
-    connect(&m_link, &gripper::Link::ReplyDecoded, this,
+    connect(&m_session, &gripper::Session::ReplyDecoded, this,
             [this](int, int, const protocol::DecodedResponse& values) {
-                m_replyWatch.ReplyCame();
                 HandleResponse(values);
                 if (std::holds_alternative<protocol::GripperStatus>(values))
                     m_statusFields->Refreshed();
             });
+    connect(&m_session, &gripper::Session::PollDue, this,
+            [this] { Dispatch([this] { OnTimer(TIMER_POLL); }); });
+    connect(&m_session, &gripper::Session::PollingChanged, this, &CMainDlg::UpdateTitle);
+    connect(&m_session, &gripper::Session::SilenceChanged, this, &CMainDlg::UpdateTitle);
     connect(&m_link, &gripper::Link::Lost, this, &CMainDlg::OnPortLost);
     connect(&m_link, &gripper::Link::Back, this, &CMainDlg::OnPortBack);
+    // The session keeps the address as entered, for what describes the line
+    // before any command was sent.
+    connect(m_controls.ItemAs<QLineEdit>(IDC_BOARD_ID), &QLineEdit::textChanged, &m_session,
+            &gripper::Session::SetEnteredBoard);
 
     OnInitDialog();
 }
@@ -109,9 +115,7 @@ void CMainDlg::OnInitDialog()
     SetDlgItemText(IDC_BOARD_ID, QString::number(protocol::BOARD_ID_DEFAULT));
     SetDlgItemText(IDC_SPEED, QString::number(protocol::kDefaultSpeed));
     SetDlgItemText(IDC_FORCE_LIMIT, QString::number(protocol::kDefaultForce));
-    m_polling = false;
     m_displayOn = false;
-    std::memset(m_txBuf, 0, sizeof m_txBuf);
     RefreshLog();
     GetDlgItem(IDOK)->setFocus();
 }
@@ -186,52 +190,16 @@ void CMainDlg::MessageBox(const QString& text)
     ShowBox(ui::BoxStyle::Notice, QStringLiteral("温馨提示"), text);
 }
 
-// While the poll timer runs, the board's replies are watched.
-void CMainDlg::SetTimer(int id, int periodMs)
-{
-    m_timers[id].start(periodMs, this);
-    if (id == TIMER_POLL) {
-        m_replyWatch.Start();
-        UpdateTitle();
-    }
-}
-
-void CMainDlg::KillTimer(int id)
-{
-    const auto it = m_timers.find(id);
-    if (it != m_timers.end())
-        it->second.stop();
-    if (id == TIMER_POLL) {
-        m_replyWatch.Stop();
-        UpdateTitle();
-    }
-}
-
 bool CMainDlg::isTimerRunning(int id) const
 {
-    const auto it = m_timers.find(id);
-    return it != m_timers.end() && it->second.isActive();
-}
-
-void CMainDlg::timerEvent(QTimerEvent* event)
-{
-    for (const auto& [id, timer] : m_timers) {
-        if (timer.timerId() == event->timerId()) {
-            const int tickId = id;
-            Dispatch([this, tickId] { OnTimer(static_cast<unsigned>(tickId)); });
-            return;
-        }
-    }
-    QDialog::timerEvent(event);
+    return id == TIMER_POLL && m_session.polling() == gripper::Session::Polling::On;
 }
 
 void CMainDlg::OnOK()
 {
     KeepEditedLog();
     accept();
-    m_pollWhenBack = false;
-    KillTimer(TIMER_POLL);
-    m_link.Close();
+    m_session.Close();
     UpdateTitle();
     SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("打开串口"));
 }

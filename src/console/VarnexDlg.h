@@ -1,31 +1,28 @@
 #pragma once
 // The console dialog: every control of the console, its checks, messages and
-// boxes, the command side, the log and the status polling. The line itself
-// is the link's: the dialog asks it to open, close and send, and shows what
-// it reports.
+// boxes, the command side and the log. The session with the board is the
+// gripper session's (the address in use, the frames, the polling and the
+// watch for silence): the dialog asks it to act, and shows what it and its
+// link report.
 
 #include "console/DialogBuilder.h"
 #include "console/LogText.h"
 #include "console/ReceivedByteFormatter.h"
 #include "console/ReplyFieldWriter.h"
-#include "console/ReplyWatch.h"
 #include "console/StaleFields.h"
 #include "console/SystemMenu.h"
-#include "link/Link.h"
-#include "protocol/CommandLimits.h"
+#include "session/Session.h"
 #include "protocol/ResponseDecoder.h"
 #include "ui/MessagePresenter.h"
 #include "ui/UnrepeatedBoxes.h"
 
-#include <QBasicTimer>
 #include <QByteArrayView>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
-#include <map>
+#include <vector>
 #include <memory>
 
 class QCheckBox;
@@ -40,9 +37,11 @@ class CMainDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // `link` is the line the console works; `presenter` shows every message
-    // box (the console's own modal boxes when none is given).
-    explicit CMainDlg(gripper::Link& link, QWidget* parent = nullptr, ui::MessagePresenter* presenter = nullptr);
+    // `session` is the session with the board the console works;
+    // `presenter` shows every message box (the console's own modal boxes
+    // when none is given).
+    explicit CMainDlg(gripper::Session& session, QWidget* parent = nullptr,
+                      ui::MessagePresenter* presenter = nullptr);
     ~CMainDlg() override;
 
     // Control access by id.
@@ -51,7 +50,7 @@ public:
     QString GetDlgItemText(int id);
     void SetDlgItemText(int id, const QString& text);
 
-    // Commands: each builds its frame and sends it, after its checks.
+    // Commands: each has the session send its command, after its checks.
     void OnRelease();
     void OnGrab();
     void OnGrabHold();
@@ -68,7 +67,7 @@ public:
     // Port, receive path and log.
     void OnOpenPort();
     // Received bytes as the link takes them: into the log while it is shown.
-    void OnCommEvent(QByteArrayView input);
+    void OnBytesTaken(QByteArrayView input);
     void OnClear();
     void OnDisplay();
 
@@ -77,7 +76,7 @@ public:
 
     // A choice from the window menu: the About entry opens the About box,
     // everything else is the window's default processing.
-    void OnSysCommand(unsigned nID, long lParam);
+    void OnSysCommand(unsigned nID);
     SystemMenu& systemMenu() { return *m_sysMenu; }
     // A note that what is attached beside the console adds to the end of
     // the window title, whatever state the title shows (a recording in
@@ -85,18 +84,15 @@ public:
     void SetTitleNote(const QString& note);
 
     std::uint8_t GetBoardId();
-    // Seals the frame built in the transmit buffer and has the link send it.
-    void SendFrame(std::uint32_t count);
     // Shows a decoded reply's values in their fields.
     void HandleResponse(const protocol::DecodedResponse& response);
 
     // State, for the tests and the benchmark to look at.
-    bool isPolling() const { return m_polling; }
+    bool isPolling() const { return m_session.polling() != gripper::Session::Polling::Off; }
     bool isTimerRunning(int id) const;
     const LogText& logText() const { return m_strLog; }
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -120,8 +116,7 @@ private:
     };
     BoardAddress ReadBoardId();
     void WarnAbout(const BoardAddress& address);
-    void SendCommand(std::uint8_t code, std::initializer_list<int> payload);
-    void SendTo(std::uint8_t boardId, std::uint8_t code, std::initializer_list<int> payload);
+    void SendCommand(std::uint8_t code, const std::vector<int>& payload);
     void SendGrab(std::uint8_t code);
     void SendStatusRequest();
     bool ReadChecked(int id, protocol::ValueRange range, const char* message, int* value);
@@ -131,12 +126,8 @@ private:
     void OnPortBack();
     // The window title says when the port is lost and awaited, or else when
     // the polled board has stopped answering, or else when polling is held
-    // (switched on, its timer stopped by the port's closing or loss).
+    // (switched on, its ticks stopped by the port's closing or loss).
     void UpdateTitle();
-    bool isPollingHeld() const;
-
-    void SetTimer(int id, int periodMs);
-    void KillTimer(int id);
 
     // Runs a handler; a refusal of the serial control ends it and is shown
     // in a stop box.
@@ -144,12 +135,11 @@ private:
     void Dispatch(Handler handler);
 
     // Members, in the order the rest of the console knows them.
-    std::uint8_t m_txBuf[protocol::kFrameBufferSize];
     bool m_displayOn = false;
-    bool m_polling = false;
     LogPane* m_edtLog = nullptr;
     QCheckBox* m_chkHex = nullptr;
     QComboBox* m_cboPort = nullptr;
+    gripper::Session& m_session;
     gripper::Link& m_link;
     LogText m_strLog;
     QIcon m_hIcon;
@@ -157,16 +147,15 @@ private:
     DialogControls m_controls;
     SystemMenu* m_sysMenu = nullptr;
     PortListField* m_portField = nullptr;
-    // Polling that the loss of the port held, resumed when the port is back.
-    bool m_pollWhenBack = false;
-    ReplyWatch m_replyWatch{[this] { UpdateTitle(); }};
+    // True while the broadcast warning has been shown and no other valid
+    // address has been used since.
+    bool m_broadcastWarned = false;
     // The fields status replies fill, grey once no status reply refreshes them.
     std::unique_ptr<StaleFields> m_statusFields;
     QString m_title;
     QString m_titleNote;
     ReceivedByteFormatter m_formatter;
     ReplyFieldWriter m_replyFields{[this](int id, int value) { SetDlgItemText(id, QString::number(value)); }};
-    std::map<int, QBasicTimer> m_timers;
     std::unique_ptr<ui::MessagePresenter> m_ownPresenter;
     ui::MessagePresenter* m_presenter;
     ui::UnrepeatedBoxes m_boxes{*m_presenter};

@@ -1,27 +1,20 @@
-// The command side of the console: the board address, the eight command
-// buttons with their checks, and the building and sending of frames.
+// The command side of the console: the board address, and the eight command
+// buttons with their checks; the session builds and sends the frames.
 
 #include "console/VarnexDlg.h"
 
 #include "console/ControlIds.h"
 #include "protocol/FieldNumber.h"
 #include "protocol/FieldText.h"
-#include "protocol/Commands.h"
 #include "protocol/CommandLimits.h"
-#include "protocol/FrameCodec.h"
+#include "protocol/Protocol.h"
 #include "serial/CommError.h"
-
-#include <QByteArray>
 
 namespace console {
 
 using namespace protocol;
 
 namespace {
-
-// True while the broadcast warning has been shown and no other valid
-// address has been used since.
-bool s_broadcastWarned = false;
 
 constexpr char kSpeedMessage[] = "速度输入有误，请重新输入（有效数据范围：1至1000）!!!";
 constexpr char kForceMessage[] = "力控阈值输入有误，请重新输入（有效数据范围：0至1000）!!!";
@@ -48,13 +41,13 @@ CMainDlg::BoardAddress CMainDlg::ReadBoardId()
         return {BOARD_ID_DEFAULT, QStringLiteral("ID号输入异常，将使用默认值!!!")};
     }
     if (value == BOARD_ID_BROADCAST) {
-        if (s_broadcastWarned)
+        if (m_broadcastWarned)
             return {BOARD_ID_BROADCAST, QString()};
         // Set first: a tick during the warning must not warn again.
-        s_broadcastWarned = true;
+        m_broadcastWarned = true;
         return {BOARD_ID_BROADCAST, QStringLiteral("将使用广播地址!!!")};
     }
-    s_broadcastWarned = false;
+    m_broadcastWarned = false;
     return {static_cast<std::uint8_t>(value), QString()};
 }
 
@@ -71,28 +64,13 @@ std::uint8_t CMainDlg::GetBoardId()
     return address.id;
 }
 
-void CMainDlg::SendCommand(std::uint8_t code, std::initializer_list<int> payload)
+// The frame is built once the address is known (after its warning), so a
+// tick that sends its own frame while the warning is open leaves this one
+// intact; a refusal of the line ends the handler.
+void CMainDlg::SendCommand(std::uint8_t code, const std::vector<int>& payload)
 {
-    SendTo(GetBoardId(), code, payload);
-}
-
-// The frame is built only once the address is known: a tick that sends its
-// own frame while an address warning is open leaves this frame intact.
-void CMainDlg::SendTo(std::uint8_t boardId, std::uint8_t code, std::initializer_list<int> payload)
-{
-    m_txBuf[0] = kCommandHeader.first;
-    m_txBuf[1] = kCommandHeader.second;
-    m_link.SetBoardId(boardId);
-    WriteCommandBody(m_txBuf, boardId, code, payload);
-    SendFrame(std::uint32_t{m_txBuf[3]} + kFrameOverhead);
-}
-
-// The link writes the frame through and keeps the next one the frame gap
-// behind it; a refusal of the line ends the handler.
-void CMainDlg::SendFrame(std::uint32_t count)
-{
-    SealFrame(m_txBuf, count);
-    m_link.Send(QByteArray(reinterpret_cast<const char*>(m_txBuf), static_cast<qsizetype>(count)));
+    const std::uint8_t board = GetBoardId();
+    m_session.Send(board, code, payload);
 }
 
 bool CMainDlg::ReadChecked(int id, ValueRange range, const char* message, int* value)
@@ -163,7 +141,7 @@ void CMainDlg::OnEStop()
 {
     const BoardAddress address = ReadBoardId();
     try {
-        SendTo(address.id, CMD_ESTOP, {});
+        m_session.Send(address.id, CMD_ESTOP);
     } catch (const serial::CommError&) {
         WarnAbout(address);
         throw;

@@ -1,4 +1,4 @@
-// Status polling: the poll button and the 200 ms ticks.
+// Status polling: the poll button and the session's ticks.
 
 #include "console/VarnexDlg.h"
 
@@ -11,7 +11,7 @@ namespace console {
 void CMainDlg::SendStatusRequest()
 {
     SendCommand(protocol::CMD_READ_STATUS, {});
-    if (m_replyWatch.silent())
+    if (m_session.silent())
         UpdateTitle();  // names the board asked now
 }
 
@@ -20,13 +20,11 @@ void CMainDlg::SendStatusRequest()
 void CMainDlg::OnPoll()
 {
     SendStatusRequest();
-    if (!m_polling) {
-        m_polling = true;
-        SetTimer(TIMER_POLL, protocol::kPollPeriodMs);
+    if (!isPolling()) {
+        m_session.StartPolling(protocol::kPollPeriodMs);
         SetDlgItemText(IDC_POLL, QStringLiteral("关闭周期状态"));
     } else {
-        m_polling = false;
-        KillTimer(TIMER_POLL);
+        m_session.StopPolling();
         SetDlgItemText(IDC_POLL, QStringLiteral("打开周期状态"));
     }
 }

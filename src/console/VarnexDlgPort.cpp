@@ -5,7 +5,6 @@
 
 #include "console/ControlIds.h"
 #include "console/PortListField.h"
-#include "protocol/LineConstants.h"
 #include "serial/PortName.h"
 
 #include <QApplication>
@@ -29,9 +28,7 @@ void CMainDlg::FillPortList()
 void CMainDlg::OnOpenPort()
 {
     if (m_link.isOpen()) {
-        m_pollWhenBack = false;
-        KillTimer(TIMER_POLL);
-        m_link.Close();
+        m_session.Close();
         UpdateTitle();
         SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("打开串口"));
         return;
@@ -44,23 +41,19 @@ void CMainDlg::OnOpenPort()
         return;
     }
     // A refusal ends the press here and is shown in the stop box.
-    if (!m_link.Open(m_portField->EntryFor(text).value_or(serial::PortEntry{text, *device})))
+    if (!m_session.Open(m_portField->EntryFor(text).value_or(serial::PortEntry{text, *device})))
         ShowBox(ui::BoxStyle::Warning, QApplication::applicationName(), QStringLiteral("cannot open serial port"));
     SetDlgItemText(IDC_OPEN_PORT, QStringLiteral("关闭串口"));
 }
 
-// The device under the open port went away. Polling is held, as when the
-// port is closed, so that no tick runs into the lost port, and the operator
-// is told once. An awaited port is reopened by the link when it comes back;
-// the window title says so meanwhile.
+// The device under the open port went away. The session has held polling,
+// as when the port is closed, so that no tick runs into the lost port, and
+// the operator is told once. An awaited port is reopened by the link when it
+// comes back; the window title says so meanwhile.
 void CMainDlg::OnPortLost(const serial::PortProblem& problem, bool awaited)
 {
-    const bool polling = isTimerRunning(TIMER_POLL);
-    KillTimer(TIMER_POLL);
-    if (awaited) {
-        m_pollWhenBack = polling;
+    if (awaited)
         UpdateTitle();
-    }
     const QString lost = QStringLiteral("串口连接已断开：%1\n\n串口设备已不在了（USB 转串口适配器已拔出，或串口的另一端已关闭）。")
                              .arg(problem.DeviceAndReason());
     const QString next = awaited ? QStringLiteral("同一设备重新接上后，串口会自动重新打开，原先打开的周期状态随之恢复；"
@@ -70,15 +63,11 @@ void CMainDlg::OnPortLost(const serial::PortProblem& problem, bool awaited)
     ShowBox(ui::BoxStyle::Warning, QApplication::applicationName(), lost + next);
 }
 
-// Reopened with the same settings and no message; polling resumes if the
-// loss held it.
+// Reopened with the same settings and no message; the session resumes the
+// polling that the loss held.
 void CMainDlg::OnPortBack()
 {
-    const bool poll = m_pollWhenBack;
-    m_pollWhenBack = false;
     UpdateTitle();
-    if (poll)
-        SetTimer(TIMER_POLL, protocol::kPollPeriodMs);
 }
 
 void CMainDlg::UpdateTitle()
@@ -86,9 +75,9 @@ void CMainDlg::UpdateTitle()
     QString title = m_title;
     if (const auto awaited = m_link.awaitedPort())
         title = QStringLiteral("%1 - 串口 %2 已断开，等待重新连接").arg(m_title, awaited->name);
-    else if (m_replyWatch.silent())
+    else if (m_session.silent())
         title = QStringLiteral("%1 - 电路板 %2 无应答").arg(m_title).arg(m_link.boardId());
-    else if (isPollingHeld())
+    else if (m_session.polling() == gripper::Session::Polling::Held)
         title = QStringLiteral("%1 - 周期状态已暂停").arg(m_title);
     if (!m_titleNote.isEmpty())
         title += QStringLiteral(" - ") + m_titleNote;
@@ -99,11 +88,6 @@ void CMainDlg::SetTitleNote(const QString& note)
 {
     m_titleNote = note;
     UpdateTitle();
-}
-
-bool CMainDlg::isPollingHeld() const
-{
-    return m_polling && !isTimerRunning(TIMER_POLL);
 }
 
 }  // namespace console

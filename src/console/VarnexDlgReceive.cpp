@@ -25,7 +25,7 @@ void CMainDlg::HandleResponse(const DecodedResponse& response)
 // Every byte received goes into the log while it is shown, in the form the
 // hex box asks for when the byte is taken; the replies among the bytes are
 // the link's to assemble.
-void CMainDlg::OnCommEvent(QByteArrayView input)
+void CMainDlg::OnBytesTaken(QByteArrayView input)
 {
     if (!m_displayOn)
         return;

@@ -25,7 +25,7 @@ void CMainDlg::AddLogFollowEntry()
     m_sysMenu->AppendTrailingCheckItem(IDM_LOGFOLLOW, QStringLiteral("日志跟随最新(&F)"));
 }
 
-void CMainDlg::OnSysCommand(unsigned nID, long /*lParam: no use on this platform*/)
+void CMainDlg::OnSysCommand(unsigned nID)
 {
     switch (SystemCommandOf(nID)) {
     case IDM_ABOUTBOX: {

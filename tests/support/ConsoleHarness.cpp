@@ -8,7 +8,8 @@
 
 ConsoleHarness::ConsoleHarness(Boxes boxes)
     : m_link(std::make_unique<gripper::SerialLink>()),
-      m_dlg(std::make_unique<console::CMainDlg>(*m_link, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
+      m_session(std::make_unique<gripper::Session>(*m_link)),
+      m_dlg(std::make_unique<console::CMainDlg>(*m_session, nullptr, boxes == Boxes::Recorded ? &m_boxes : nullptr))
 {
 }
 
@@ -56,12 +57,4 @@ void ConsoleHarness::Settle()
         5000);
     if (!taken)
         qFatal("the console did not take the %d bytes waiting on its port", m_pty.Pending());
-}
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
 }

@@ -4,6 +4,8 @@
 
 #include "console/VarnexDlg.h"
 #include "link/SerialLink.h"
+#include "support/Bytes.h"
+#include "session/Session.h"
 #include "support/PtyPair.h"
 #include "support/RecordingPresenter.h"
 
@@ -18,6 +20,7 @@ public:
     explicit ConsoleHarness(Boxes boxes = Boxes::Recorded);
 
     gripper::SerialLink& link() { return *m_link; }
+    gripper::Session& session() { return *m_session; }
     console::CMainDlg& dlg() { return *m_dlg; }
     PtyPair& pty() { return m_pty; }
     RecordingPresenter& boxes() { return m_boxes; }
@@ -38,7 +41,7 @@ private:
     RecordingPresenter m_boxes;
     PtyPair m_pty;
     std::unique_ptr<gripper::SerialLink> m_link;
+    std::unique_ptr<gripper::Session> m_session;
     std::unique_ptr<console::CMainDlg> m_dlg;
 };
 
-QByteArray Bytes(std::initializer_list<int> values);

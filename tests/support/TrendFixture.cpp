@@ -7,7 +7,7 @@
 #include <QAction>
 
 TrendFixture::TrendFixture()
-    : m_attachments(std::make_unique<app::ConsoleAttachments>(m_console.link(), m_console.dlg(), &m_console.boxes(),
+    : m_attachments(std::make_unique<app::ConsoleAttachments>(m_console.session(), m_console.dlg(), &m_console.boxes(),
                                                          [this](QWidget*, const QString& offered) {
                                                              suggested.append(offered);
                                                              return nextBase;

@@ -5,6 +5,7 @@
 #include "console/ControlIds.h"
 #include "console/VarnexDlg.h"
 #include "link/SerialLink.h"
+#include "session/Session.h"
 #include "support/RecordingPresenter.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,8 @@ class ConsoleOnWindowsTest : public QObject {
     struct Console {
         RecordingPresenter boxes;
         gripper::SerialLink link;
-        CMainDlg dlg{link, nullptr, &boxes};
+        gripper::Session session(link);
+        CMainDlg dlg{session, nullptr, &boxes};
 
         void Click(int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
         QString Text(int id) { return dlg.GetDlgItemText(id); }

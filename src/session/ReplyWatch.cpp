@@ -1,8 +1,8 @@
-#include "console/ReplyWatch.h"
+#include "session/ReplyWatch.h"
 
 #include <utility>
 
-namespace console {
+namespace gripper {
 
 ReplyWatch::ReplyWatch(std::function<void()> changed) : m_changed(std::move(changed))
 {
@@ -49,4 +49,4 @@ void ReplyWatch::SetSilent(bool silent)
     m_changed();
 }
 
-}  // namespace console
+}  // namespace gripper

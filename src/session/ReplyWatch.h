@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace console {
+namespace gripper {
 
 class ReplyWatch {
 public:
@@ -38,4 +38,4 @@ private:
     bool m_silent = false;
 };
 
-}  // namespace console
+}  // namespace gripper
