@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(verdict.outcome, Outcome::Fail);
         QCOMPARE(verdict.failedCycles, std::vector<int>{9});
         QCOMPARE(int(verdict.reasons.size()), 2);
-        QVERIFY(QString::fromStdString(verdict.reasons[0]).contains("1 of 9 cycles failed"));
+        QCOMPARE(QString::fromStdString(verdict.reasons[0]), QStringLiteral("1 of 9 cycles failed: 9"));
         QVERIFY(QString::fromStdString(verdict.reasons[1]).contains("Cpk of opening_at_grip"));
     }
 
@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(failedMarks, 2 * 10);
         QVERIFY(bins >= 1);
         QCOMPARE(failedRows, 1 + 10);  // the heading and a row a failed cycle
-        QVERIFY(html.contains("1 of 1000") || html.contains("10 of 1000 cycles failed"));
+        QVERIFY(html.contains("10 of 1000 cycles failed: 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000"));
     }
 
     void reportFilesAreNamedAfterTheUnitAndTime()
