@@ -1,6 +1,7 @@
 #include "griptest/GripTestRun.h"
 
 #include "griptest/HtmlReport.h"
+#include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
 #include "serial/CommError.h"
 #include "session/Session.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <algorithm>
 #include <variant>
 
 using namespace protocol;
@@ -182,7 +184,9 @@ void GripTestRun::OnSent(const QByteArray& frame)
     const auto code = static_cast<std::uint8_t>(frame[4]);
     const double now = Now();
     if (code == CMD_READ_STATUS) {
-        m_statusSentAt.push_back(now);
+        // The board reads its state as the request has reached it: the
+        // frame's time on the line after it went out (10 bits a byte).
+        m_statusSentAt.push_back(now + frame.size() * 10 * 1000.0 / kBaudRate);
         return;
     }
     if (code == CMD_READ_OPENING)
@@ -219,10 +223,10 @@ void GripTestRun::OnReply(int address, int, const DecodedResponse& values)
     if (!status)
         return;
     // The board answers as the request comes: the state it tells is of the
-    // moment between the request going out and the reply coming in.
+    // moment the request reached it, however late its reply is read here.
     double at = now;
     if (!m_statusSentAt.empty()) {
-        at = (m_statusSentAt.front() + now) / 2;
+        at = std::min(m_statusSentAt.front(), now);
         m_statusSentAt.pop_front();
     }
     if (m_state != State::Cycling)
