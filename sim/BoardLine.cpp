@@ -14,6 +14,12 @@ BoardLine::BoardLine(const std::vector<int>& addresses, bool withObject)
         m_boards.emplace_back(address, withObject);
 }
 
+BoardLine::BoardLine(const std::vector<int>& addresses, const GripperBehaviour& behaviour)
+{
+    for (int address : addresses)
+        m_boards.emplace_back(address, behaviour);
+}
+
 BoardLine::Outcome BoardLine::Take(const DecodedFrame& command)
 {
     Outcome outcome;
@@ -46,10 +52,26 @@ std::vector<std::string> BoardLine::Advance(double seconds)
 {
     std::vector<std::string> notes;
     for (BoardModel& board : m_boards) {
-        if (auto event = board.Advance(seconds))
-            notes.push_back(std::move(*event));
+        for (std::string& event : board.Advance(seconds))
+            notes.push_back(std::move(event));
     }
     return notes;
+}
+
+std::vector<GrabTruth> BoardLine::TakeFinishedGrabs()
+{
+    std::vector<GrabTruth> finished;
+    for (BoardModel& board : m_boards) {
+        for (const GrabTruth& grab : board.TakeFinishedGrabs())
+            finished.push_back(grab);
+    }
+    return finished;
+}
+
+void BoardLine::FinishGrabs()
+{
+    for (BoardModel& board : m_boards)
+        board.FinishGrabs();
 }
 
 }  // namespace sim

@@ -21,12 +21,18 @@ public:
     };
 
     BoardLine(const std::vector<int>& addresses, bool withObject);
+    BoardLine(const std::vector<int>& addresses, const GripperBehaviour& behaviour);
 
     // Carries out one command. Status requests, which a console sends five
     // times a second, leave no note.
     Outcome Take(const protocol::DecodedFrame& command);
     // Moves every jaw on by `seconds`; returns the lines worth telling.
     std::vector<std::string> Advance(double seconds);
+
+    // The grabs whose story is told, of every board; `FinishGrabs` ends the
+    // ones under way.
+    std::vector<GrabTruth> TakeFinishedGrabs();
+    void FinishGrabs();
 
     const std::vector<BoardModel>& boards() const { return m_boards; }
 

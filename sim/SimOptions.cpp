@@ -19,6 +19,16 @@ bool ParseInt(const char* text, int low, int high, int* value)
     return true;
 }
 
+bool ParseDouble(const char* text, double low, double high, double* value)
+{
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(parsed >= low && parsed <= high))
+        return false;
+    *value = parsed;
+    return true;
+}
+
 // Addresses separated by commas, each one once: an empty item ("1,", "1,,2")
 // or a repeated address (which would answer every request twice) is refused.
 bool ParseBoards(const std::string& list, std::vector<int>* boards, std::string* error)
@@ -62,6 +72,28 @@ const char* SimUsage()
            "                            publishes that name\n"
            "  --no-object               no object between the jaws: a grab closes to the MIN\n"
            "                            limit and the strain stays at zero\n"
+           "  --object-size OPENING     the jaws meet the part at this opening (default 300)\n"
+           "  --jitter COUNTS           each grab meets the part up to COUNTS either side of\n"
+           "                            where it would, scattered evenly (default 0)\n"
+           "  --seed N                  the scatter's seed; the same seed plays the same run\n"
+           "                            (default 1)\n"
+           "  --miss-every N            the Nth, 2Nth, ... grab received finds no part: the jaws\n"
+           "                            close to the MIN limit and the strain stays at zero\n"
+           "  --slip-after MS           a held part slips MS milliseconds after the strain\n"
+           "                            reached the threshold: the strain falls and the jaws\n"
+           "                            close to the MIN limit\n"
+           "  --drift COUNTS            wear: the opening at which the part is met moves by\n"
+           "                            COUNTS each grab (a fraction or negative too)\n"
+           "  --time-scale K            motions run K times faster than real time (1..1000,\n"
+           "                            default 1), for long runs\n"
+           "  --truth FILE              write what really happened in each grab to FILE, a CSV\n"
+           "                            line a grab: board, grab number, milliseconds from the\n"
+           "                            grab command's arrival to the strain reaching the\n"
+           "                            threshold, the opening then, milliseconds from the open\n"
+           "                            command after it to the opening reaching MAX (empty\n"
+           "                            when it did not happen); a line is written when the\n"
+           "                            jaws are fully open again, another grab comes, or the\n"
+           "                            simulator stops\n"
            "  --bad-checksum-every N    corrupt the checksum of every Nth reply\n"
            "  --split                   write replies one byte at a time\n"
            "  --cut-every N             cut every Nth reply short: it stops after its LEN byte,\n"
@@ -87,6 +119,7 @@ const char* SimUsage()
 bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* error, bool* help)
 {
     *help = false;
+    bool objectSized = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -110,7 +143,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
         } else if (arg == "--quiet") {
             options->quiet = true;
         } else if (arg == "--no-object") {
-            options->withObject = false;
+            options->gripper.withObject = false;
         } else if (arg == "--replay") {
             if (!needsValue("a capture file"))
                 return false;
@@ -131,6 +164,43 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
             }
             options->name = value;
             ++i;
+        } else if (arg == "--object-size" || arg == "--jitter" || arg == "--drift" || arg == "--time-scale") {
+            if (!needsValue("a number"))
+                return false;
+            GripperBehaviour& gripper = options->gripper;
+            const bool parsed = arg == "--object-size" ? ParseDouble(value, -100000, 100000, &gripper.objectAt)
+                                : arg == "--jitter"    ? ParseDouble(value, 0, 100000, &gripper.jitter)
+                                : arg == "--drift"     ? ParseDouble(value, -100000, 100000, &gripper.drift)
+                                                       : ParseDouble(value, 1, 1000, &gripper.timeScale);
+            if (!parsed) {
+                *error = arg == "--time-scale" ? std::string("--time-scale takes a number from 1 to 1000")
+                         : arg == "--jitter"   ? std::string("--jitter takes a number from 0 to 100000")
+                                               : arg + " takes a number from -100000 to 100000";
+                return false;
+            }
+            if (arg == "--object-size")
+                objectSized = true;
+            ++i;
+        } else if (arg == "--miss-every" || arg == "--slip-after" || arg == "--seed") {
+            if (!needsValue("a number"))
+                return false;
+            int parsed = 0;
+            if (!ParseInt(value, 0, 100000000, &parsed)) {
+                *error = arg + " takes a whole number from 0 to 100000000";
+                return false;
+            }
+            if (arg == "--miss-every")
+                options->gripper.missEvery = parsed;
+            else if (arg == "--slip-after")
+                options->gripper.slipAfterMs = parsed;
+            else
+                options->gripper.seed = static_cast<std::uint64_t>(parsed);
+            ++i;
+        } else if (arg == "--truth") {
+            if (!needsValue("a file"))
+                return false;
+            options->truthFile = value;
+            ++i;
         } else if (arg == "--bad-checksum-every" || arg == "--cut-every" || arg == "--noise" || arg == "--delay") {
             if (!needsValue("a number"))
                 return false;
@@ -147,6 +217,10 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
             *error = "unknown option " + arg;
             return false;
         }
+    }
+    if (objectSized && !options->gripper.withObject) {
+        *error = "--object-size and --no-object exclude each other";
+        return false;
     }
     if (options->headerNoise && options->noiseBytes == 0) {
         *error = "--header-noise needs --noise N (how many noise bytes before each reply)";

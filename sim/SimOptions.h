@@ -1,6 +1,8 @@
 #pragma once
 // What the simulator is asked to do, from its command line.
 
+#include "sim/GripperBehaviour.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ struct SimOptions {
     int replyDelayMs = 0;        // pause before each reply
     bool flood = false;          // status replies as fast as the pty takes them
     bool quiet = false;          // no state lines on the terminal
-    bool withObject = true;      // an object sits between the jaws for a grab to hold
+    GripperBehaviour gripper;    // the part between the jaws, the scatter, wear and faults, the time scale
+    std::string truthFile;       // where each grab's true grip and release times are written
     std::string replayFile;      // a traffic capture whose received bytes are played instead
     bool version = false;        // print the version and end
 };

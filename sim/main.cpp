@@ -12,6 +12,7 @@
 #include "sim/ReplyWriter.h"
 #include "sim/SimOptions.h"
 #include "sim/StopRequest.h"
+#include "sim/TruthFile.h"
 #include "VarnexVersion.h"
 
 #include <cerrno>
@@ -38,9 +39,17 @@ void Say(const SimOptions& options, const std::string& line)
     }
 }
 
-void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& options)
+void WriteTruth(BoardLine& line, TruthFile* truth)
 {
-    BoardLine line(options.boards, options.withObject);
+    for (const GrabTruth& grab : line.TakeFinishedGrabs()) {
+        if (truth)
+            truth->Write(grab);
+    }
+}
+
+void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& options, TruthFile* truth)
+{
+    BoardLine line(options.boards, options.gripper);
     CommandListener listener(options.boards);
     auto last = std::chrono::steady_clock::now();
     bool ptyTakesMore = true;
@@ -49,7 +58,17 @@ void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& o
         // little when it is full rather than spin. Otherwise the wait ends
         // as soon as a byte comes, and its reply goes out in this round.
         const int waitMs = options.flood ? (ptyTakesMore ? 0 : 1) : 5;
-        for (std::uint8_t b : port.Read(waitMs)) {
+        const std::vector<std::uint8_t> received = port.Read(waitMs);
+
+        // The jaws move on to this moment before the commands just read act,
+        // so that a status reply tells the state at its request and a
+        // command starts its motion when it came.
+        const auto now = std::chrono::steady_clock::now();
+        for (const std::string& note : line.Advance(std::chrono::duration<double>(now - last).count()))
+            Say(options, note);
+        last = now;
+
+        for (std::uint8_t b : received) {
             const auto command = listener.Feed(b);
             if (!command)
                 continue;
@@ -59,11 +78,7 @@ void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& o
             for (const auto& [address, reply] : outcome.replies)
                 replies.Queue(address, reply);
         }
-
-        const auto now = std::chrono::steady_clock::now();
-        for (const std::string& note : line.Advance(std::chrono::duration<double>(now - last).count()))
-            Say(options, note);
-        last = now;
+        WriteTruth(line, truth);
 
         ptyTakesMore = replies.Pump();
         while (options.flood && ptyTakesMore) {
@@ -73,6 +88,8 @@ void RunBoards(simport::PtyPort& port, ReplyWriter& replies, const SimOptions& o
             ptyTakesMore = replies.Pump();
         }
     }
+    line.FinishGrabs();
+    WriteTruth(line, truth);
 }
 
 // A span of time in words: seconds, or days when it is that long.
@@ -222,15 +239,18 @@ int main(int argc, char** argv)
             std::printf("boards");
             for (int address : options.boards)
                 std::printf(" %d", address);
-            std::printf("%s\n", options.withObject ? "" : ", no object between the jaws");
+            std::printf("%s\n", options.gripper.withObject ? "" : ", no object between the jaws");
         }
         std::fflush(stdout);
 
         if (replay) {
             RunReplay(port, options, capture);
         } else {
+            std::optional<TruthFile> truth;
+            if (!options.truthFile.empty())
+                truth.emplace(options.truthFile);
             ReplyWriter replies(port, options);
-            RunBoards(port, replies, options);
+            RunBoards(port, replies, options, truth ? &*truth : nullptr);
         }
         std::printf("varnex-sim: stopped, %s removed\n", port.linkPath().c_str());
     } catch (const std::exception& e) {

@@ -14,10 +14,14 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
 using namespace protocol;
 using namespace sim;
+
+Q_DECLARE_METATYPE(sim::GripperBehaviour)
 
 namespace {
 
@@ -81,6 +85,25 @@ void Run(BoardModel& board, double seconds)
 {
     for (int i = 0; i < int(seconds * 100); ++i)
         board.Advance(0.01);
+}
+
+// `cycles` grab/hold/release cycles at `speed` and force 200, in steps of a
+// millisecond of real time; the board's truth of each grab.
+std::vector<GrabTruth> RunCycles(BoardModel& board, int cycles, int speed, double holdSeconds)
+{
+    std::string note;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        board.Apply(CMD_GRAB, {speed, 200}, &note);
+        for (int ms = 0; ms < 5000; ++ms)
+            board.Advance(0.001);
+        for (int ms = 0; ms < int(holdSeconds * 1000); ++ms)
+            board.Advance(0.001);
+        board.Apply(CMD_RELEASE, {speed}, &note);
+        for (int ms = 0; ms < 5000; ++ms)
+            board.Advance(0.001);
+    }
+    board.FinishGrabs();
+    return board.TakeFinishedGrabs();
 }
 
 }  // namespace
@@ -277,6 +300,150 @@ private slots:
         QCOMPARE(options.headerNoise, headerNoise);
         const QString usage = QString::fromLatin1(SimUsage());
         QVERIFY(usage.contains(QLatin1String("--cut-every N")) && usage.contains(QLatin1String("--header-noise")));
+    }
+
+    // Each grab's truth follows the gripper's behaviour: where the part is
+    // met, the speed, the wear, the missed grabs and the time scale.
+    void grippersPlayTheirBehaviour_data()
+    {
+        QTest::addColumn<GripperBehaviour>("behaviour");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QList<double>>("gripMs");  // a negative figure: no grip
+        QTest::addColumn<QList<int>>("openings");
+        // 700 counts at 500 a second, then 200 strain at 1500 a second.
+        const double grip = 1400 + 200.0 / 1500 * 1000;
+        GripperBehaviour steady;
+        QTest::newRow("steady") << steady << 500 << QList<double>{grip, grip, grip} << QList<int>{300, 300, 300};
+        QTest::newRow("twice the speed") << steady << 1000 << QList<double>{700 + 200.0 / 1.5, 700 + 200.0 / 1.5}
+                                         << QList<int>{300, 300};
+        GripperBehaviour larger;
+        larger.objectAt = 500;
+        QTest::newRow("a larger part") << larger << 500 << QList<double>{1000 + 200.0 / 1.5} << QList<int>{500};
+        GripperBehaviour missing;
+        missing.missEvery = 2;
+        QTest::newRow("every second grab misses")
+            << missing << 500 << QList<double>{grip, -1, grip, -1} << QList<int>{300, -1, 300, -1};
+        GripperBehaviour worn;
+        worn.drift = -2.5;
+        QTest::newRow("wear") << worn << 1000 << QList<double>{700 + 200.0 / 1.5, 702.5 + 200.0 / 1.5, 705 + 200.0 / 1.5}
+                              << QList<int>{300, 297, 295};
+        GripperBehaviour fast;
+        fast.timeScale = 10;
+        QTest::newRow("ten times faster") << fast << 500 << QList<double>{grip / 10, grip / 10} << QList<int>{300, 300};
+    }
+    void grippersPlayTheirBehaviour()
+    {
+        QFETCH(GripperBehaviour, behaviour);
+        QFETCH(int, speed);
+        QFETCH(QList<double>, gripMs);
+        QFETCH(QList<int>, openings);
+        BoardModel board(1, behaviour);
+        const std::vector<GrabTruth> truth = RunCycles(board, int(gripMs.size()), speed, 0.5);
+        QCOMPARE(int(truth.size()), int(gripMs.size()));
+        for (int i = 0; i < gripMs.size(); ++i) {
+            QCOMPARE(truth[i].grab, i + 1);
+            QCOMPARE(truth[i].board, 1);
+            if (gripMs[i] < 0) {
+                QVERIFY2(!truth[i].gripMs && !truth[i].openingAtGrip, qPrintable(QString::number(i + 1)));
+            } else {
+                QVERIFY(truth[i].gripMs && truth[i].openingAtGrip);
+                QVERIFY2(qAbs(*truth[i].gripMs - gripMs[i]) < 0.01,
+                         qPrintable(QStringLiteral("grab %1: %2 ms").arg(i + 1).arg(*truth[i].gripMs)));
+                QCOMPARE(*truth[i].openingAtGrip, openings[i]);
+            }
+            // From where the jaws stopped: the part, or the MIN limit after a miss.
+            const double closedAt = gripMs[i] < 0 ? 0 : openings[i];
+            const double release = (1000 - closedAt) / speed * 1000 / behaviour.timeScale;
+            QVERIFY(truth[i].releaseMs);
+            QVERIFY2(qAbs(*truth[i].releaseMs - release) <= 1000.0 / speed / behaviour.timeScale + 0.01,
+                     qPrintable(QStringLiteral("grab %1: released in %2 ms").arg(i + 1).arg(*truth[i].releaseMs)));
+        }
+    }
+
+    void aHeldPartSlipsAfterItsTime()
+    {
+        GripperBehaviour slipping;
+        slipping.slipAfterMs = 300;
+        BoardModel board(1, slipping);
+        std::string note;
+        board.Apply(CMD_GRAB, {1000, 200}, &note);
+        Run(board, 1.0);  // held after 833 ms
+        QCOMPARE(board.strain(), 200);
+        QCOMPARE(board.opening(), 300);
+        const std::vector<std::string> notes = board.Advance(0.1 + 0.05);
+        QVERIFY(std::any_of(notes.begin(), notes.end(), [](const std::string& n) { return n.find("slips") != std::string::npos; }));
+        QVERIFY(board.strain() < 200);
+        QVERIFY(board.opening() < 300);
+        Run(board, 1.0);
+        QCOMPARE(board.opening(), 0);
+        QCOMPARE(board.strain(), 0);
+        board.FinishGrabs();
+        const std::vector<GrabTruth> truth = board.TakeFinishedGrabs();
+        QCOMPARE(truth.size(), std::size_t{1});
+        QCOMPARE(*truth[0].openingAtGrip, 300);
+    }
+
+    void scatterIsRepeatedBySeed()
+    {
+        GripperBehaviour scattered;
+        scattered.jitter = 4;
+        const auto openings = [](GripperBehaviour behaviour) {
+            BoardModel board(1, behaviour);
+            QList<int> seen;
+            for (const GrabTruth& grab : RunCycles(board, 8, 1000, 0))
+                seen << *grab.openingAtGrip;
+            return seen;
+        };
+        const QList<int> first = openings(scattered);
+        QCOMPARE(openings(scattered), first);
+        for (int opening : first)
+            QVERIFY2(opening >= 296 && opening <= 304, qPrintable(QString::number(opening)));
+        QVERIFY(std::adjacent_find(first.begin(), first.end(), std::not_equal_to<int>()) != first.end());
+        scattered.seed = 2;
+        QVERIFY(openings(scattered) != first);
+    }
+
+    void gripperOptionsAreRead_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");  // empty: accepted
+        QTest::newRow("all of them") << QStringList{"--object-size", "420", "--jitter", "1.5", "--seed", "7",
+                                                    "--miss-every", "5", "--slip-after", "250", "--drift", "-0.5",
+                                                    "--time-scale", "20", "--truth", "t.csv"}
+                                     << QString();
+        QTest::newRow("no object and a size") << QStringList{"--no-object", "--object-size", "300"} << "exclude";
+        QTest::newRow("time scale zero") << QStringList{"--time-scale", "0"} << "from 1 to 1000";
+        QTest::newRow("negative jitter") << QStringList{"--jitter", "-1"} << "from 0";
+        QTest::newRow("jitter not a number") << QStringList{"--jitter", "nan"} << "from 0";
+        QTest::newRow("miss every what") << QStringList{"--miss-every", "x"} << "whole number";
+        QTest::newRow("truth without a file") << QStringList{"--truth"} << "needs a file";
+    }
+    void gripperOptionsAreRead()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        SimOptions options;
+        const auto refused = ParseArguments(arguments, &options);
+        if (!error.isEmpty()) {
+            QVERIFY(refused.has_value());
+            QVERIFY2(QString::fromStdString(*refused).contains(error), refused->c_str());
+            return;
+        }
+        QVERIFY2(!refused.has_value(), refused->c_str());
+        const GripperBehaviour& gripper = options.gripper;
+        QCOMPARE(gripper.objectAt, 420.0);
+        QCOMPARE(gripper.jitter, 1.5);
+        QCOMPARE(gripper.seed, std::uint64_t{7});
+        QCOMPARE(gripper.missEvery, 5);
+        QCOMPARE(gripper.slipAfterMs, 250);
+        QCOMPARE(gripper.drift, -0.5);
+        QCOMPARE(gripper.timeScale, 20.0);
+        QCOMPARE(options.truthFile, std::string("t.csv"));
+        SimOptions defaults;
+        QVERIFY(ParseArguments({}, &defaults) == std::nullopt);
+        QCOMPARE(defaults.gripper.objectAt, 300.0);
+        QCOMPARE(defaults.gripper.timeScale, 1.0);
+        QVERIFY(defaults.truthFile.empty());
     }
 
     void readsTrafficCaptures_data()
