@@ -186,7 +186,8 @@ bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qo
 
 void MqttClient::Subscribe(const QString& pattern, int qos)
 {
-    mosquitto_subscribe(m_mosq, nullptr, pattern.toUtf8().constData(), qos);
+    mosquitto_subscribe_v5(m_mosq, nullptr, pattern.toUtf8().constData(), qos, MQTT_SUB_OPT_RETAIN_AS_PUBLISHED,
+                           nullptr);
     UpdateWriteWatch();
 }
 

@@ -45,13 +45,15 @@ public:
 
     // False when there is no connection: nothing is kept to be sent later.
     bool Publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    // A message published retained keeps that flag as it is delivered, also
+    // while the subscription stands (MQTT 5's retain as published).
     void Subscribe(const QString& pattern, int qos);
 
 signals:
     void Connected();
     void Disconnected();
-    // A message on a subscribed topic; `retained` when the broker kept it
-    // from before the subscription.
+    // A message on a subscribed topic; `retained` when it was published
+    // retained, now or before the subscription.
     void MessageArrived(const QString& topic, const QByteArray& payload, bool retained);
 
 private:
