@@ -1,6 +1,7 @@
 #include "bridge/MqttClient.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -12,6 +13,7 @@ namespace bridge {
 namespace {
 
 constexpr int kMaxBackoffMs = 8000;
+constexpr int kGoodbyeMs = 1000;
 
 // libmosquitto is set up once for the process.
 struct MosquittoLibrary {
@@ -71,7 +73,9 @@ MqttClient::MqttClient(const BrokerConfig& broker, const QString& clientId, cons
 
 MqttClient::~MqttClient()
 {
-    DropSocket();
+    // The event loop may have ended: nothing would delete them later.
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
     mosquitto_destroy(m_mosq);
 }
 
@@ -89,8 +93,12 @@ void MqttClient::Stop()
     m_keepAlive.stop();
     if (m_connected) {
         mosquitto_disconnect(m_mosq);
-        // What waits goes out before the goodbye, in order.
-        while (mosquitto_want_write(m_mosq) && mosquitto_loop_write(m_mosq, 1) == MOSQ_ERR_SUCCESS) {
+        // What waits goes out before the goodbye, in order; a broker that
+        // takes nothing for a second is left without it.
+        QElapsedTimer writing;
+        writing.start();
+        while (mosquitto_want_write(m_mosq) && writing.elapsed() < kGoodbyeMs &&
+               mosquitto_loop_write(m_mosq, 1) == MOSQ_ERR_SUCCESS) {
         }
     }
     DropSocket();

@@ -1,5 +1,6 @@
 #include "bridge/StopSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -24,7 +25,7 @@ void OnStopSignals(std::function<void()> stop)
 {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
+    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [stop = std::move(stop)] {
         char bytes[16];
         while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
