@@ -19,7 +19,7 @@ class ConsoleOnWindowsTest : public QObject {
     struct Console {
         RecordingPresenter boxes;
         gripper::SerialLink link;
-        gripper::Session session(link);
+        gripper::Session session{link};
         CMainDlg dlg{session, nullptr, &boxes};
 
         void Click(int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
