@@ -24,7 +24,7 @@
 
 #include "protocol/FrameCodec.h"
 #include "protocol/Protocol.h"
-#include "sim/port/posix/RawPty.h"
+#include "sim/port/RawPty.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -18,7 +18,7 @@
 #include "protocol/FrameCodec.h"
 #include "console/LogPane.h"
 #include "protocol/Protocol.h"
-#include "sim/port/posix/RawPty.h"
+#include "sim/port/RawPty.h"
 #include "app/ConsoleAttachments.h"
 #include "link/SerialLink.h"
 #include "session/Session.h"

@@ -76,7 +76,7 @@ fi
 # The simulator publishes its port in the ports folder, where the console,
 # varnexctl and every varnex-sim look, from this shell or any other of this
 # user's: $XDG_RUNTIME_DIR/varnex-ports, or /tmp/varnex-ports-UID where
-# XDG_RUNTIME_DIR is not set (the rule of src/serial/PublishedPorts.h). The
+# XDG_RUNTIME_DIR is not set (the rule of src/portdir/PublishedPorts.h). The
 # environment is left as it is, so that another shell finds the same folder.
 case "${XDG_RUNTIME_DIR:-}" in
   /*) ports="$XDG_RUNTIME_DIR/varnex-ports" ;;

@@ -1,6 +1,6 @@
 #include "sim/SimOptions.h"
 
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,7 +125,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions* options, std::string* er
         } else if (arg == "--name") {
             if (!needsValue("a name"))
                 return false;
-            if (!serial::IsPublishableName(value)) {
+            if (!portdir::IsPublishableName(value)) {
                 *error = "--name takes letters, digits, '-', '_' and '.' (not \".\" or \"..\")";
                 return false;
             }

@@ -8,7 +8,7 @@
 #include "console/ControlIds.h"
 #include "serial/DevicePath.h"
 #include "serial/PortDiscovery.h"
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 #include "support/SimProcess.h"
 #include "sim/port/PortPublication.h"
 
@@ -59,10 +59,10 @@ void OpenListed(ConsoleHarness& h, const QString& name)
 class HandMadeLink {
 public:
     HandMadeLink(const QString& name, const QString& target)
-        : m_path(QString::fromStdString(serial::PublishedPortsFolder()) + QLatin1Char('/') + name)
+        : m_path(QString::fromStdString(portdir::PublishedPortsFolder()) + QLatin1Char('/') + name)
     {
         std::string error;
-        if (!serial::EnsurePublishedPortsFolder(&error) || !QFile::link(target, m_path))
+        if (!portdir::EnsurePublishedPortsFolder(&error) || !QFile::link(target, m_path))
             qFatal("cannot make the link %s", qPrintable(m_path));
     }
     ~HandMadeLink() { QFile::remove(m_path); }

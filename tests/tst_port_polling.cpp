@@ -6,7 +6,6 @@
 #include "protocol/FrameCodec.h"
 #include "serial/NaturalOrder.h"
 #include "serial/PortName.h"
-#include "serial/PublishedPorts.h"
 #include "sim/port/PortPublication.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "protocol/FrameAssembler.h"
 #include "protocol/ResponseDecoder.h"
 #include "protocol/FrameCodec.h"
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -39,8 +39,8 @@ private slots:
     void vanishedAdapterIsReportedOnceAndThePortReopens()
     {
         std::string error;
-        QVERIFY(serial::EnsurePublishedPortsFolder(&error));
-        const QString link = QString::fromStdString(serial::PublishedPortsFolder()) + QStringLiteral("/ttyUSBLOST");
+        QVERIFY(portdir::EnsurePublishedPortsFolder(&error));
+        const QString link = QString::fromStdString(portdir::PublishedPortsFolder()) + QStringLiteral("/ttyUSBLOST");
         auto adapter = std::make_unique<PtyPair>();
         QFile::remove(link);
         QVERIFY(QFile::link(adapter->slavePath(), link));

@@ -4,8 +4,8 @@
 #include "support/ConsoleHarness.h"
 #include "console/ControlIds.h"
 #include "support/PtyPair.h"
-#include "serial/PublishedPorts.h"
-#include "serial/UserFolder.h"
+#include "portdir/PublishedPorts.h"
+#include "sys/UserFolder.h"
 #include "support/SimProcess.h"
 #include "vectors/ExampleFrames.h"
 #include "VarnexVersion.h"
@@ -91,14 +91,14 @@ const QByteArray kStatusRequest = AsBytes(vectors::CommandExamples()[0].frame);
 QStringList ListedNames()
 {
     QStringList names;
-    for (const serial::PublishedPort& port : serial::ListPublishedPorts())
+    for (const portdir::PublishedPort& port : portdir::ListPublishedPorts())
         names.append(QString::fromStdString(port.name));
     return names;
 }
 
 QString LinkPath(const QString& name)
 {
-    return QString::fromStdString(serial::PublishedPortsFolder()) + QLatin1Char('/') + name;
+    return QString::fromStdString(portdir::PublishedPortsFolder()) + QLatin1Char('/') + name;
 }
 
 // A traffic capture in `dir` holding `text`; its path.
@@ -275,9 +275,9 @@ private slots:
         PtyPair someoneElses;
         QFile::remove(LinkPath(name));
         QVERIFY(QFile::link(someoneElses.slavePath(), LinkPath(name)));
-        const std::string recordPath = serial::PublishedPortLockPath(name.toStdString());
+        const std::string recordPath = portdir::PublishedPortLockPath(name.toStdString());
         std::string error;
-        QVERIFY2(serial::EnsureFolderOfThisUser(serial::PublishedPortLockFolder(), &error), error.c_str());
+        QVERIFY2(sys::EnsureFolderOfThisUser(portdir::PublishedPortLockFolder(), &error), error.c_str());
         const int fd = ::open(recordPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         QVERIFY(fd >= 0);
         const auto cleanUp = qScopeGuard([&] {

@@ -1,6 +1,6 @@
 #pragma once
 // Publishing a port in the folder the console and varnexctl list (see
-// serial/PublishedPorts.h): a link under the port's name, and the lock
+// portdir/PublishedPorts.h): a link under the port's name, and the lock
 // record that tells it is alive.
 
 #include <string>

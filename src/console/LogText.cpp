@@ -1,12 +1,9 @@
 #include "console/LogText.h"
 
 #include "console/TextRuns.h"
+#include "sys/FreedMemory.h"
 
 #include <algorithm>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace console {
 
@@ -32,9 +29,7 @@ void LogText::Clear()
     std::vector<std::unique_ptr<char16_t[]>>().swap(m_chunks);
     m_size = 0;
     ++m_generation;
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    sys::ReturnFreedMemory();
 }
 
 QString LogText::Mid(qsizetype from, qsizetype count) const

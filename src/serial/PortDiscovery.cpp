@@ -1,8 +1,8 @@
 #include "serial/PortDiscovery.h"
 
+#include "portdir/PublishedPorts.h"
 #include "serial/NaturalOrder.h"
 #include "serial/PortLocks.h"
-#include "serial/PublishedPorts.h"
 #include "serial/SystemPorts.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ bool Recognisable(const PortEntry& port)
 QList<PortEntry> DiscoverPortsWithHeld()
 {
     QList<PortEntry> ports = ListSystemPorts();
-    for (const PublishedPort& port : ListPublishedPorts()) {
+    for (const portdir::PublishedPort& port : portdir::ListPublishedPorts()) {
         PortEntry entry{QString::fromStdString(port.name), QString::fromStdString(port.location)};
         entry.published = true;
         ports.append(entry);

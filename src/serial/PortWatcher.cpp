@@ -1,6 +1,6 @@
 #include "serial/PortWatcher.h"
 
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 
 namespace serial {
 
@@ -8,8 +8,8 @@ PortWatcher::PortWatcher(QObject* parent) : QObject(parent)
 {
     connect(&m_devices, &DeviceWatch::DevicesChanged, this, &PortWatcher::PortsChanged);
     std::string error;
-    if (EnsurePublishedPortsFolder(&error))
-        m_folder.addPath(QString::fromStdString(PublishedPortsFolder()));
+    if (portdir::EnsurePublishedPortsFolder(&error))
+        m_folder.addPath(QString::fromStdString(portdir::PublishedPortsFolder()));
     connect(&m_folder, &QFileSystemWatcher::directoryChanged, this, &PortWatcher::PortsChanged);
 }
 

@@ -36,6 +36,7 @@ void Session::Send(std::uint8_t board, std::uint8_t code, const std::vector<int>
     const std::vector<std::uint8_t> frame = protocol::EncodeCommand(board, code, values);
     m_link.SetBoardId(board);
     m_link.Send(QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())));
+    emit CommandSent(board, code);
 }
 
 void Session::StartPolling(int periodMs)

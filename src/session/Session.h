@@ -71,6 +71,10 @@ signals:
     void SilenceChanged(bool silent);
     // A reply from the address in use, decoded.
     void ReplyDecoded(int address, int code, const protocol::DecodedResponse& values);
+    // A command was handed to the link for `board` (an emergency stop
+    // among them): what runs on the session beside a front end learns of
+    // commands it did not send.
+    void CommandSent(int board, int code);
 
 private:
     void SetPolling(Polling polling);

@@ -1,6 +1,6 @@
 #include "support/PtyPair.h"
 
-#include "sim/port/posix/RawPty.h"
+#include "sim/port/RawPty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

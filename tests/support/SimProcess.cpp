@@ -1,6 +1,6 @@
 #include "support/SimProcess.h"
 
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -29,7 +29,7 @@ SimProcess::~SimProcess()
 
 QString SimProcess::linkPath() const
 {
-    return QString::fromStdString(serial::PublishedPortsFolder()) + QLatin1Char('/') + m_name;
+    return QString::fromStdString(portdir::PublishedPortsFolder()) + QLatin1Char('/') + m_name;
 }
 
 int SimProcess::Stop()

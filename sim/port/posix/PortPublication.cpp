@@ -1,7 +1,7 @@
 #include "sim/port/PortPublication.h"
 
-#include "serial/PublishedPorts.h"
-#include "serial/UserFolder.h"
+#include "portdir/PublishedPorts.h"
+#include "sys/UserFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,16 +48,16 @@ PortPublication::~PortPublication()
 
 bool PortPublication::Publish(const std::string& name, const std::string& device, std::string* error)
 {
-    if (!serial::IsPublishableName(name)) {
+    if (!portdir::IsPublishableName(name)) {
         *error = "a port name is made of letters, digits, '-', '_' and '.'";
         return false;
     }
-    if (!serial::EnsurePublishedPortsFolder(error)
-        || !serial::EnsureFolderOfThisUser(serial::PublishedPortLockFolder(), error))
+    if (!portdir::EnsurePublishedPortsFolder(error)
+        || !sys::EnsureFolderOfThisUser(portdir::PublishedPortLockFolder(), error))
         return false;
 
-    const std::string lockPath = serial::PublishedPortLockPath(name);
-    const std::string linkPath = serial::PublishedPortsFolder() + "/" + name;
+    const std::string lockPath = portdir::PublishedPortLockPath(name);
+    const std::string linkPath = portdir::PublishedPortsFolder() + "/" + name;
     // A publisher that ends removes its record before it lets go of the
     // lock, so a record taken just then is no longer the named one: try
     // again with the new one.

@@ -1,6 +1,6 @@
 #include "sim/port/PtyPort.h"
 
-#include "sim/port/posix/RawPty.h"
+#include "sim/port/RawPty.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "sim/port/posix/RawPty.h"
+#include "sim/port/RawPty.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "serial/DevicePermission.h"
 #include "serial/PortLocks.h"
-#include "serial/posix/SystemReason.h"
+#include "sys/ErrorText.h"
 
 #include <QFileInfo>
 
@@ -30,7 +30,7 @@ bool IsDanglingLink(const QString& path)
 
 PortProblem DiagnoseOpenFailure(const QString& device, const QString& target, int error)
 {
-    PortProblem problem{Kind::Other, device, SystemReason(error), QString(), target};
+    PortProblem problem{Kind::Other, device, sys::ErrorText(error), QString(), target};
     if (!Exists(target)) {
         problem.kind = IsDanglingLink(device) ? Kind::Gone : Kind::Missing;
         if (problem.kind == Kind::Gone)

@@ -5,8 +5,8 @@
 #include "serial/PortLine.h"
 
 #include "serial/PortDiagnosis.h"
-#include "serial/posix/SystemReason.h"
 #include "serial/posix/TtyDevice.h"
+#include "sys/ErrorText.h"
 
 #include <QDeadlineTimer>
 #include <QSocketNotifier>
@@ -50,7 +50,7 @@ struct PortLine::Device {
             // The end of the input, or a read that fails: an unplugged
             // adapter, the hung-up far side of a pseudo-terminal. Left open,
             // the port would keep failing.
-            Lose(n == 0 ? QStringLiteral("end of file") : SystemReason());
+            Lose(n == 0 ? QStringLiteral("end of file") : sys::ErrorText(errno));
         }
         ResumeReadingBelowBound();
         return input.size() > before;
@@ -141,7 +141,7 @@ PortLine::WriteResult PortLine::Write(const QByteArray& bytes, int deadlineMs)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            const QString reason = SystemReason();
+            const QString reason = sys::ErrorText(errno);
             // What came in before the device failed can still be taken.
             d.ReadWaiting();
             if (d.tty.IsOpen())

@@ -2,7 +2,7 @@
 
 #include "serial/DevicePath.h"
 #include "serial/posix/LockFiles.h"
-#include "serial/posix/ProcessRuns.h"
+#include "sys/ProcessRuns.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +88,7 @@ std::optional<LockHolder> LockFileHolder(const QString& lockPath)
     if (lock.kind != LockFile::Kind::Plain)
         return std::nullopt;
     const std::optional<qint64> pid = LockFilePid(lock.content);
-    if (!pid || !ProcessRuns(*pid))
+    if (!pid || !sys::ProcessRuns(*pid))
         return std::nullopt;
     return LockHolder{*pid, ProgramOfProcess(*pid)};
 }

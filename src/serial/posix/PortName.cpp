@@ -1,6 +1,6 @@
 #include "serial/PortName.h"
 
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 
 namespace serial {
 
@@ -19,7 +19,7 @@ std::optional<QString> ResolvePortField(const QString& text, const QList<PortEnt
     }
     // A simulator's port that the list leaves out (another program holds
     // it, or it came after the list was made) is still known by its name.
-    for (const PublishedPort& port : ListPublishedPorts()) {
+    for (const portdir::PublishedPort& port : portdir::ListPublishedPorts()) {
         if (port.name == name.toStdString())
             return QString::fromStdString(port.location);
     }

@@ -2,7 +2,7 @@
 
 #include "serial/DevicePath.h"
 #include "serial/PortDiagnosis.h"
-#include "serial/posix/SystemReason.h"
+#include "sys/ErrorText.h"
 
 #include <QFile>
 
@@ -96,7 +96,7 @@ std::optional<PortProblem> TtyDevice::Open(const QString& device)
     }
     termios line {};
     if (::tcgetattr(fd, &line) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-        const PortProblem problem{PortProblem::Kind::Other, m_device, SystemReason(errno), QString(), m_target};
+        const PortProblem problem{PortProblem::Kind::Other, m_device, sys::ErrorText(errno), QString(), m_target};
         ::close(fd);
         m_lock.Release();
         return problem;
@@ -120,7 +120,7 @@ std::optional<QString> TtyDevice::Apply(const LineSettings& settings)
 {
     termios line {};
     if (::tcgetattr(m_fd, &line) != 0)
-        return SystemReason(errno);
+        return sys::ErrorText(errno);
     const std::optional<speed_t> speed = Speed(settings.baudRate);
     if (!speed)
         return QStringLiteral("the speed %1 is not one of the system's").arg(settings.baudRate);
@@ -143,7 +143,7 @@ std::optional<QString> TtyDevice::Apply(const LineSettings& settings)
     if (settings.parity != QSerialPort::NoParity)
         line.c_iflag |= INPCK;
     if (::tcsetattr(m_fd, TCSANOW, &line) != 0)
-        return SystemReason(errno);
+        return sys::ErrorText(errno);
     return std::nullopt;
 }
 

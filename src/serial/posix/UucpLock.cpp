@@ -2,8 +2,8 @@
 
 #include "serial/PortLocks.h"
 #include "serial/posix/LockFiles.h"
-#include "serial/posix/ProcessRuns.h"
-#include "serial/posix/SystemReason.h"
+#include "sys/ErrorText.h"
+#include "sys/ProcessRuns.h"
 
 #include <QFile>
 
@@ -119,7 +119,7 @@ PortProblem Refusal(Kind kind, const QString& device, const QString& target)
 {
     PortProblem problem{kind, device, QString(), QString(), target};
     if (kind == Kind::Busy)
-        problem.reason = SystemReason(EBUSY);
+        problem.reason = sys::ErrorText(EBUSY);
     return problem;
 }
 
@@ -165,7 +165,7 @@ std::optional<PortProblem> UucpLock::Take(const QString& device, const QString& 
         }
         if (*pid == ::getpid() && HeldHere(path))
             break;  // this program has the port open already: busy
-        if (*pid != ::getpid() && ProcessRuns(*pid)) {
+        if (*pid != ::getpid() && sys::ProcessRuns(*pid)) {
             refusal = Refusal(Kind::Held, device, target);
             refusal->holder = ProgramOfProcess(*pid);
             refusal->holderPid = *pid;

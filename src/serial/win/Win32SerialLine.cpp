@@ -1,6 +1,6 @@
 #include "serial/win/Win32SerialLine.h"
 
-#include "serial/win/SystemMessage.h"
+#include "sys/ErrorText.h"
 
 #include <QWinEventNotifier>
 
@@ -120,7 +120,7 @@ std::optional<PortProblem> Win32SerialLine::Open(const QString& port, const Line
                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handles->file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        problem.reason = SystemMessage(error);
+        problem.reason = sys::ErrorText(error);
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
             problem.kind = PortProblem::Kind::Missing;
         else if (error == ERROR_ACCESS_DENIED)
@@ -132,7 +132,7 @@ std::optional<PortProblem> Win32SerialLine::Open(const QString& port, const Line
     // A freshly opened port starts with no input, whatever the driver kept.
     if (!handles->arrivalEvent || !handles->ioEvent || !SetUpLine(handles->file, settings)
         || !PurgeComm(handles->file, PURGE_RXCLEAR)) {
-        problem.reason = SystemMessage(GetLastError());
+        problem.reason = sys::ErrorText(GetLastError());
         return problem;
     }
 
@@ -142,7 +142,7 @@ std::optional<PortProblem> Win32SerialLine::Open(const QString& port, const Line
     m_lostProblem = {};
     if (const DWORD error = ArmArrivalRead()) {
         Close();
-        problem.reason = SystemMessage(error);
+        problem.reason = sys::ErrorText(error);
         return problem;
     }
     m_notifier = new QWinEventNotifier(m_handles->arrivalEvent, this);
@@ -175,7 +175,7 @@ void Win32SerialLine::EndArrivalRead()
 std::optional<QString> Win32SerialLine::Apply(const LineSettings& settings)
 {
     if (m_handles && !SetUpLine(m_handles->file, settings))
-        return SystemMessage(GetLastError());
+        return sys::ErrorText(GetLastError());
     return std::nullopt;
 }
 
@@ -340,7 +340,7 @@ void Win32SerialLine::MarkLost(SystemError error)
     m_lostProblem = PortProblem{};
     m_lostProblem.kind = PortProblem::Kind::Lost;
     m_lostProblem.device = m_port;
-    m_lostProblem.reason = SystemMessage(error);
+    m_lostProblem.reason = sys::ErrorText(error);
     // Bytes that came before the device went away stay to be read.
     EndArrivalRead();
     QByteArray kept = std::exchange(m_received, {});

@@ -4,10 +4,11 @@
 
 #include "trend/RecordFile.h"
 
+#include "sys/ErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,7 +55,7 @@ RecordFileProblem ProblemOf(int error)
 // can change it.
 RecordFileFailure ErrorOf(int error)
 {
-    return {ProblemOf(error), QString::fromLocal8Bit(std::strerror(error))};
+    return {ProblemOf(error), sys::ErrorText(error)};
 }
 
 // O_NONBLOCK: a pipe that appears under the name after it was looked at

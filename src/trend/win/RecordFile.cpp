@@ -4,7 +4,7 @@
 
 #include "trend/RecordFile.h"
 
-#include "serial/win/SystemMessage.h"
+#include "sys/ErrorText.h"
 
 #include <algorithm>
 #include <utility>
@@ -53,7 +53,7 @@ RecordFileProblem ProblemOf(DWORD error)
 RecordFileFailure LastError()
 {
     const DWORD error = GetLastError();
-    return {ProblemOf(error), serial::SystemMessage(error)};
+    return {ProblemOf(error), sys::ErrorText(error)};
 }
 
 const wchar_t* NameOf(const QString& path)

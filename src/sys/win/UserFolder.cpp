@@ -1,9 +1,10 @@
-// No simulator publishes ports on Windows: there is no folder of published
-// ports, and so none to list or to watch.
+// On Windows no program of ours shares runtime files yet (no simulator
+// publishes ports there): there is no such folder, and so none to list or
+// to watch.
 
-#include "serial/UserFolder.h"
+#include "sys/UserFolder.h"
 
-namespace serial {
+namespace sys {
 
 std::string UserRuntimeFolder(const std::string& name)
 {
@@ -21,4 +22,4 @@ bool EnsureFolderOfThisUser(const std::string& path, std::string* error)
     return false;
 }
 
-}  // namespace serial
+}  // namespace sys

@@ -1,12 +1,12 @@
 // No simulator publishes ports on Windows, so there are no records to hold.
 
-#include "serial/RecordLock.h"
+#include "sys/RecordLock.h"
 
-namespace serial {
+namespace sys {
 
 RecordHolder HolderOfRecord(const std::string&)
 {
     return RecordHolder::None;
 }
 
-}  // namespace serial
+}  // namespace sys

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace serial {
+namespace portdir {
 
 struct PublishedPort {
     std::string name;      // the link's name, shown in the port list
@@ -41,4 +41,4 @@ std::vector<PublishedPort> ListPublishedPorts();
 std::string PublishedPortLockFolder();
 std::string PublishedPortLockPath(const std::string& name);
 
-}  // namespace serial
+}  // namespace portdir

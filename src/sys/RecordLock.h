@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace serial {
+namespace sys {
 
 enum class RecordHolder {
     None,  // there is no record
@@ -17,4 +17,4 @@ enum class RecordHolder {
 
 RecordHolder HolderOfRecord(const std::string& path);
 
-}  // namespace serial
+}  // namespace sys

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace serial {
+namespace sys {
 
 // The folder named `name` among this user's runtime files:
 // $XDG_RUNTIME_DIR/NAME, or NAME-<user id> in the temporary folder without it.
@@ -18,4 +18,4 @@ bool IsFolderOfThisUser(const std::string& path);
 // user's.
 bool EnsureFolderOfThisUser(const std::string& path, std::string* error);
 
-}  // namespace serial
+}  // namespace sys

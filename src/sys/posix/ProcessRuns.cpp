@@ -1,5 +1,4 @@
-#pragma once
-// Whether a process runs, asked of the system without touching it.
+#include "sys/ProcessRuns.h"
 
 #include <cerrno>
 #include <csignal>
@@ -7,11 +6,13 @@
 #include <cstring>
 #include <sys/types.h>
 
-namespace serial {
+namespace sys {
+
+namespace {
 
 // True when process `pid` has ended and only waits for its parent to
 // collect it: it holds nothing any more.
-inline bool ProcessIsZombie(long long pid)
+bool ProcessIsZombie(long long pid)
 {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%lld/stat", pid);
@@ -27,12 +28,12 @@ inline bool ProcessIsZombie(long long pid)
     return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
 }
 
-// True while process `pid` runs, also when it belongs to another user; a
-// process that has ended and not been collected yet no longer runs.
-inline bool ProcessRuns(long long pid)
+}  // namespace
+
+bool ProcessRuns(long long pid)
 {
     const bool exists = ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
     return exists && !ProcessIsZombie(pid);
 }
 
-}  // namespace serial
+}  // namespace sys

@@ -1,4 +1,4 @@
-#include "serial/UserFolder.h"
+#include "sys/UserFolder.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace serial {
+namespace sys {
 
 std::string UserRuntimeFolder(const std::string& name)
 {
@@ -34,4 +34,4 @@ bool EnsureFolderOfThisUser(const std::string& path, std::string* error)
     return true;
 }
 
-}  // namespace serial
+}  // namespace sys

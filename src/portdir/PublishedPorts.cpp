@@ -1,11 +1,11 @@
-#include "serial/PublishedPorts.h"
+#include "portdir/PublishedPorts.h"
 
-#include "serial/RecordLock.h"
-#include "serial/UserFolder.h"
+#include "sys/RecordLock.h"
+#include "sys/UserFolder.h"
 
 #include <filesystem>
 
-namespace serial {
+namespace portdir {
 
 namespace fs = std::filesystem;
 
@@ -31,12 +31,12 @@ bool IsPublishableName(const std::string& name)
 
 std::string PublishedPortsFolder()
 {
-    return UserRuntimeFolder("varnex-ports");
+    return sys::UserRuntimeFolder("varnex-ports");
 }
 
 bool EnsurePublishedPortsFolder(std::string* error)
 {
-    return EnsureFolderOfThisUser(PublishedPortsFolder(), error);
+    return sys::EnsureFolderOfThisUser(PublishedPortsFolder(), error);
 }
 
 std::string PublishedPortLockFolder()
@@ -54,7 +54,7 @@ std::vector<PublishedPort> ListPublishedPorts()
     std::vector<PublishedPort> ports;
     const std::string folder = PublishedPortsFolder();
     // A folder that another user made (in /tmp) is not trusted.
-    if (!IsFolderOfThisUser(folder))
+    if (!sys::IsFolderOfThisUser(folder))
         return ports;
 
     std::error_code ec;
@@ -69,11 +69,11 @@ std::vector<PublishedPort> ListPublishedPorts()
         // or left by a publisher that died (its target may be a pty number
         // reused by someone else since), or one whose new publisher has not
         // replaced it yet.
-        if (HolderOfRecord(PublishedPortLockPath(name)) != RecordHolder::Live)
+        if (sys::HolderOfRecord(PublishedPortLockPath(name)) != sys::RecordHolder::Live)
             continue;
         ports.push_back({name, entry.path().string()});
     }
     return ports;
 }
 
-}  // namespace serial
+}  // namespace portdir

@@ -1,12 +1,12 @@
-#include "serial/RecordLock.h"
+#include "sys/RecordLock.h"
 
-#include "serial/posix/ProcessRuns.h"
+#include "sys/ProcessRuns.h"
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace serial {
+namespace sys {
 
 namespace {
 
@@ -47,4 +47,4 @@ RecordHolder HolderOfRecord(const std::string& path)
     return holder;
 }
 
-}  // namespace serial
+}  // namespace sys

@@ -1,10 +1,10 @@
-#include "serial/win/SystemMessage.h"
+#include "sys/ErrorText.h"
 
 #include <windows.h>
 
-namespace serial {
+namespace sys {
 
-QString SystemMessage(unsigned long error)
+QString ErrorText(ErrorCode error)
 {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
@@ -16,4 +16,4 @@ QString SystemMessage(unsigned long error)
     return message;
 }
 
-}  // namespace serial
+}  // namespace sys
