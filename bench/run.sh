@@ -23,3 +23,6 @@ bash "$root/bench/trend_flood_ratio.sh"
 # Time from F12 and from a click on 急停 to the line under load, beside a
 # bare window (needs Xvfb and the XTest headers).
 bash "$root/bench/estop_latency.sh"
+# Many stations on one broker: 25 lines of four boards at 5 Hz, a bridge a
+# line (needs Debian's mosquitto).
+"$root/build/bench/varnex-bench-bridge-scale" --lines 25 --seconds 30 2>/dev/null

@@ -15,6 +15,7 @@ packages=(
   libx11-dev libxtst-dev
   umockdev libumockdev-dev help2man
   python3-serial
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   desktop-file-utils dpkg-dev
 )
 [ "${1:-}" = "--fuzz" ] && packages+=(clang libclang-rt-14-dev)

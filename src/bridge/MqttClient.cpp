@@ -1,0 +1,241 @@
+#include "bridge/MqttClient.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+#include <algorithm>
+
+namespace bridge {
+
+namespace {
+
+constexpr int kMaxBackoffMs = 8000;
+constexpr int kGoodbyeMs = 1000;
+
+// libmosquitto is set up once for the process.
+struct MosquittoLibrary {
+    MosquittoLibrary() { mosquitto_lib_init(); }
+    ~MosquittoLibrary() { mosquitto_lib_cleanup(); }
+};
+
+QByteArray Utf8OrNull(const QString& text)
+{
+    return text.isEmpty() ? QByteArray() : text.toUtf8();
+}
+
+const char* OrNull(const QByteArray& bytes)
+{
+    return bytes.isNull() ? nullptr : bytes.constData();
+}
+
+}  // namespace
+
+MqttClient::MqttClient(const BrokerConfig& broker, const QString& clientId, const Will& will, QObject* parent)
+    : QObject(parent), m_broker(broker)
+{
+    static MosquittoLibrary library;
+    m_mosq = mosquitto_new(clientId.toUtf8().constData(), true, this);
+    if (!m_mosq)
+        throw ConfigError("libmosquitto could not make a client");
+    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(m_mosq, &MqttClient::OnConnect);
+    mosquitto_disconnect_v5_callback_set(m_mosq, &MqttClient::OnDisconnect);
+    mosquitto_message_v5_callback_set(m_mosq, &MqttClient::OnMessage);
+    if (!broker.user.isEmpty()) {
+        mosquitto_username_pw_set(m_mosq, broker.user.toUtf8().constData(),
+                                  OrNull(Utf8OrNull(broker.password)));
+    }
+    if (!broker.caFile.isEmpty()) {
+        const QByteArray ca = broker.caFile.toUtf8();
+        const QByteArray cert = Utf8OrNull(broker.certFile);
+        const QByteArray key = Utf8OrNull(broker.keyFile);
+        const int rc = mosquitto_tls_set(m_mosq, ca.constData(), nullptr, OrNull(cert), OrNull(key), nullptr);
+        if (rc != MOSQ_ERR_SUCCESS)
+            throw ConfigError(QStringLiteral("TLS files not usable (ca, cert, key): %1")
+                                  .arg(QString::fromUtf8(mosquitto_strerror(rc)))
+                                  .toStdString());
+    }
+    const QByteArray willTopic = will.topic.toUtf8();
+    mosquitto_will_set_v5(m_mosq, willTopic.constData(), static_cast<int>(will.payload.size()),
+                          will.payload.constData(), 1, true, nullptr);
+
+    m_keepAlive.setInterval(1000);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] {
+        mosquitto_loop_misc(m_mosq);
+        UpdateWriteWatch();
+    });
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &MqttClient::Connect);
+}
+
+MqttClient::~MqttClient()
+{
+    // The event loop may have ended: nothing would delete them later.
+    m_readNotifier.reset();
+    m_writeNotifier.reset();
+    mosquitto_destroy(m_mosq);
+}
+
+void MqttClient::Start()
+{
+    m_stopping = false;
+    m_keepAlive.start();
+    Connect();
+}
+
+void MqttClient::Stop()
+{
+    m_stopping = true;
+    m_reconnect.stop();
+    m_keepAlive.stop();
+    if (m_connected) {
+        mosquitto_disconnect(m_mosq);
+        // What waits goes out before the goodbye, in order; a broker that
+        // takes nothing for a second is left without it.
+        QElapsedTimer writing;
+        writing.start();
+        while (mosquitto_want_write(m_mosq) && writing.elapsed() < kGoodbyeMs &&
+               mosquitto_loop_write(m_mosq, 1) == MOSQ_ERR_SUCCESS) {
+        }
+    }
+    DropSocket();
+    m_connected = false;
+}
+
+void MqttClient::Connect()
+{
+    const int rc = mosquitto_connect_bind_async(m_mosq, m_broker.host.toUtf8().constData(), m_broker.port,
+                                                m_broker.keepAliveS, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq) < 0) {
+        if (m_failures == 0)
+            qWarning().noquote() << QStringLiteral("broker %1:%2 not reached: %3")
+                                        .arg(m_broker.host)
+                                        .arg(m_broker.port)
+                                        .arg(QString::fromUtf8(mosquitto_strerror(rc)));
+        ScheduleReconnect();
+        return;
+    }
+    WatchSocket();
+}
+
+void MqttClient::WatchSocket()
+{
+    DropSocket();
+    const int fd = mosquitto_socket(m_mosq);
+    m_readNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &MqttClient::OnReadable);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &MqttClient::OnWritable);
+    UpdateWriteWatch();
+}
+
+void MqttClient::DropSocket()
+{
+    // Called from within a notifier's own signal too: it is let go of once
+    // control is back in the event loop.
+    if (m_readNotifier) {
+        m_readNotifier->setEnabled(false);
+        m_readNotifier.release()->deleteLater();
+    }
+    if (m_writeNotifier) {
+        m_writeNotifier->setEnabled(false);
+        m_writeNotifier.release()->deleteLater();
+    }
+}
+
+void MqttClient::ScheduleReconnect()
+{
+    DropSocket();
+    if (m_stopping)
+        return;
+    const int delay = std::min(1000 << std::min(m_failures, 3), kMaxBackoffMs);
+    ++m_failures;
+    m_reconnect.start(delay);
+}
+
+void MqttClient::UpdateWriteWatch()
+{
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(mosquitto_want_write(m_mosq));
+}
+
+void MqttClient::OnReadable()
+{
+    const int rc = mosquitto_loop_read(m_mosq, 1);
+    // A failed read has closed the socket and called OnDisconnect, which
+    // planned the next try.
+    if (rc == MOSQ_ERR_SUCCESS)
+        UpdateWriteWatch();
+    else if (!m_reconnect.isActive())
+        ScheduleReconnect();
+}
+
+void MqttClient::OnWritable()
+{
+    const int rc = mosquitto_loop_write(m_mosq, 1);
+    if (rc == MOSQ_ERR_SUCCESS)
+        UpdateWriteWatch();
+    else if (!m_reconnect.isActive())
+        ScheduleReconnect();
+}
+
+bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
+{
+    if (!m_connected)
+        return false;
+    const int rc = mosquitto_publish(m_mosq, nullptr, topic.toUtf8().constData(), static_cast<int>(payload.size()),
+                                     payload.constData(), qos, retain);
+    UpdateWriteWatch();
+    return rc == MOSQ_ERR_SUCCESS;
+}
+
+void MqttClient::Subscribe(const QString& pattern, int qos)
+{
+    mosquitto_subscribe_v5(m_mosq, nullptr, pattern.toUtf8().constData(), qos, MQTT_SUB_OPT_RETAIN_AS_PUBLISHED,
+                           nullptr);
+    UpdateWriteWatch();
+}
+
+void MqttClient::OnConnect(mosquitto*, void* self, int rc, int, const mosquitto_property*)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    if (rc != 0) {
+        qWarning().noquote() << QStringLiteral("broker %1:%2 refused the connection: %3")
+                                    .arg(client->m_broker.host)
+                                    .arg(client->m_broker.port)
+                                    .arg(QString::fromUtf8(mosquitto_reason_string(rc)));
+        return;  // the broker closes the connection; OnDisconnect plans the next try
+    }
+    qInfo().noquote() << QStringLiteral("connected to broker %1:%2").arg(client->m_broker.host).arg(client->m_broker.port);
+    client->m_failures = 0;
+    client->m_connected = true;
+    emit client->Connected();
+}
+
+void MqttClient::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    const bool was = client->m_connected;
+    client->m_connected = false;
+    if (client->m_stopping)
+        return;
+    if (was) {
+        qWarning().noquote() << QStringLiteral("broker connection lost (%1); reconnecting")
+                                    .arg(QString::fromUtf8(mosquitto_strerror(rc)));
+        emit client->Disconnected();
+    }
+    client->ScheduleReconnect();
+}
+
+void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*)
+{
+    auto* client = static_cast<MqttClient*>(self);
+    emit client->MessageArrived(QString::fromUtf8(message->topic),
+                                QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
+                                message->retain);
+}
+
+}  // namespace bridge

@@ -1,0 +1,83 @@
+#pragma once
+// The bridge's connection to the MQTT broker, with libmosquitto driven from
+// this thread's event loop: socket notifiers read and write, a timer keeps
+// the connection alive, and a connection that fails or is lost is tried
+// again after 1, 2, 4 and then every 8 seconds, so a broker that comes back
+// is joined again within 10 seconds. MQTT 5 with a clean start: the broker
+// keeps nothing for the bridge while it is away. The last will is published
+// by the broker when the connection ends without a goodbye.
+
+#include "bridge/BridgeConfig.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+struct mosquitto;
+struct mosquitto_message;
+typedef struct mqtt5__property mosquitto_property;
+
+namespace bridge {
+
+struct Will {
+    QString topic;
+    QByteArray payload;  // published retained
+};
+
+class MqttClient final : public QObject {
+    Q_OBJECT
+
+public:
+    // Throws ConfigError when the TLS files cannot be used.
+    MqttClient(const BrokerConfig& broker, const QString& clientId, const Will& will, QObject* parent = nullptr);
+    ~MqttClient() override;
+
+    // Starts connecting; Connected follows once the broker has taken us.
+    void Start();
+    // Sends what waits, says goodbye (no last will) and stops reconnecting.
+    void Stop();
+
+    bool connected() const { return m_connected; }
+
+    // False when there is no connection: nothing is kept to be sent later.
+    bool Publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    // A message published retained keeps that flag as it is delivered, also
+    // while the subscription stands (MQTT 5's retain as published).
+    void Subscribe(const QString& pattern, int qos);
+
+signals:
+    void Connected();
+    void Disconnected();
+    // A message on a subscribed topic; `retained` when it was published
+    // retained, now or before the subscription.
+    void MessageArrived(const QString& topic, const QByteArray& payload, bool retained);
+
+private:
+    static void OnConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
+    static void OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*);
+    static void OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*);
+
+    void Connect();
+    void WatchSocket();
+    void DropSocket();
+    void ScheduleReconnect();
+    void UpdateWriteWatch();
+    void OnReadable();
+    void OnWritable();
+
+    BrokerConfig m_broker;
+    mosquitto* m_mosq = nullptr;
+    std::unique_ptr<QSocketNotifier> m_readNotifier;
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    QTimer m_keepAlive;
+    QTimer m_reconnect;
+    int m_failures = 0;  // connections failed in a row, for the backoff
+    bool m_connected = false;
+    bool m_stopping = false;
+};
+
+}  // namespace bridge
