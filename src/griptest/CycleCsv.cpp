@@ -65,7 +65,7 @@ void CycleCsv::Add(const CycleResult& result, qint64 endUtcMs)
 bool CycleCsv::Close(QString* error)
 {
     if (!m_file.isOpen())
-        return false;
+        return true;
     const bool written = m_file.error() == QFileDevice::NoError && m_file.flush();
     if (!written)
         *error = QStringLiteral("the cycles %1 were not written whole: %2").arg(m_file.fileName(), m_file.errorString());

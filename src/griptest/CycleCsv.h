@@ -13,7 +13,8 @@ class CycleCsv {
 public:
     bool Open(const QString& path, QString* error);
     void Add(const CycleResult& result, qint64 endUtcMs);
-    // False with the reason when a row could not be written.
+    // False with the reason when a row could not be written; true when it
+    // was never open.
     bool Close(QString* error);
 
     // "cycle,time,outcome,gripped,slipped,grip_time_ms,...,failures"

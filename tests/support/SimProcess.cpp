@@ -34,6 +34,9 @@ QString SimProcess::linkPath() const
 
 int SimProcess::Stop()
 {
+    // A process that ended has no id: kill(0) would stop the whole group.
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitCode();
     ::kill(static_cast<pid_t>(m_process.processId()), SIGINT);
     if (!m_process.waitForFinished(5000))
         m_process.kill();

@@ -12,7 +12,7 @@ public:
     ~SimProcess();
 
     QString linkPath() const;
-    // Stops it as Ctrl+C would; returns its exit code.
+    // Stops it as Ctrl+C would, if it still runs; returns its exit code.
     int Stop();
     QString output();
 
