@@ -4,6 +4,7 @@
 
 #include "app/ConsoleAttachments.h"
 #include "console/ControlIds.h"
+#include "gripwin/CycleTable.h"
 #include "gripwin/GripTestWindow.h"
 #include "gripwin/PlanForm.h"
 #include "support/ConsoleHarness.h"
@@ -47,8 +48,8 @@ struct Bench {
         }
         qFatal("no button %s", qPrintable(text));
     }
-    QTableWidget* Cycles() { return window->findChildren<QTableWidget*>().at(0); }
-    bool Finished() { return window->run() && !window->run()->running(); }
+    QTableWidget* Cycles() { return window->findChild<gripwin::CycleTable*>(); }
+    bool Finished() { return window->run() && !window->testing(); }
 
     SimProcess sim;
     ConsoleHarness console;
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(cycles->rowCount(), 4);
         for (int row = 0; row < 4; ++row)
             QCOMPARE(cycles->item(row, 1)->text(), row % 2 ? QStringLiteral("不合格") : QStringLiteral("合格"));
-        const QString reasons = bench.window->findChildren<QLabel*>().at(1)->text();
+        const QString reasons = bench.window->findChild<QLabel*>(QStringLiteral("reasons"))->text();
         QVERIFY2(reasons.contains(QStringLiteral("第 2、4 次")), qPrintable(reasons));
     }
 
@@ -131,7 +132,7 @@ private slots:
         else if (stop == QLatin1String("console"))
             bench.console.Click(IDC_ESTOP);
         else
-            QTest::keyClick(bench.window, Qt::Key_F12);
+            QTest::keyClick(bench.window->windowHandle(), Qt::Key_F12);
         QTRY_VERIFY_WITH_TIMEOUT(bench.Finished(), 5000);
         QCOMPARE(bench.window->verdictText(), QStringLiteral("已中止"));
         QTRY_VERIFY_WITH_TIMEOUT(bench.sim.output().contains(QStringLiteral("EMERGENCY STOP")), 5000);

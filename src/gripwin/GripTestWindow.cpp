@@ -80,6 +80,7 @@ GripTestWindow::GripTestWindow(gripper::Session& session, QWidget* console, ui::
     m_verdict->setFont(big);
     m_verdict->setMinimumHeight(QFontMetrics(big).height() * 3 / 2);
     m_reasons = new QLabel(this);
+    m_reasons->setObjectName(QStringLiteral("reasons"));
     m_reasons->setWordWrap(true);
     m_reasons->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -127,7 +128,7 @@ std::optional<int> GripTestWindow::TestedBoard()
 
 void GripTestWindow::StartTest()
 {
-    if (m_run && m_run->running())
+    if (m_testing)
         return;
     const QString windowProblem = m_plan->WindowProblem();
     if (!windowProblem.isEmpty()) {
@@ -268,6 +269,7 @@ void GripTestWindow::ShowVerdict(const QString& text, const QColor& color)
 
 void GripTestWindow::SetRunning(bool running)
 {
+    m_testing = running;
     m_start->setEnabled(!running);
     m_stop->setEnabled(running);
     m_load->setEnabled(!running);
@@ -278,7 +280,7 @@ void GripTestWindow::SetRunning(bool running)
 // cycling with nothing showing it.
 void GripTestWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_run && m_run->running()) {
+    if (m_testing) {
         event->ignore();
         Tell(QStringLiteral("测试正在进行。请先按“停止测试”（或主窗口的急停），再关闭本窗口。"));
         return;

@@ -49,6 +49,9 @@ public:
 
     PlanForm& planForm() { return *m_plan; }
     const griptest::GripTestRun* run() const { return m_run.get(); }
+    // From 开始测试 until the run has ended (its stop frame out, when it
+    // was stopped).
+    bool testing() const { return m_testing; }
     QString verdictText() const;
 
 protected:
@@ -82,7 +85,10 @@ private:
     // The files of the last run, kept until the next one starts or the
     // window goes; 保存报告 copies them where the operator chooses.
     std::unique_ptr<QTemporaryDir> m_files;
+    // Kept until the next run starts: a run ends only once its stop frame
+    // has gone out.
     std::unique_ptr<griptest::GripTestRun> m_run;
+    bool m_testing = false;
 };
 
 }  // namespace gripwin
