@@ -1,6 +1,7 @@
 #include "app/ConsoleAttachments.h"
 
 #include "console/VarnexDlg.h"
+#include "gripwin/GripTestWindow.h"
 #include "session/Session.h"
 #include "trend/ImageCaption.h"
 
@@ -12,7 +13,11 @@ namespace app {
 
 ConsoleAttachments::ConsoleAttachments(gripper::Session& session, console::CMainDlg& dlg,
                                        ui::MessagePresenter* presenter, trend::RecordingControl::ChooseBase chooseBase)
-    : m_dlg(dlg), m_trend(session.link(), dlg, presenter, std::move(chooseBase))
+    : m_session(session),
+      m_dlg(dlg),
+      m_ownPresenter(presenter ? nullptr : std::make_unique<ui::ModalMessagePresenter>()),
+      m_presenter(presenter ? presenter : m_ownPresenter.get()),
+      m_trend(session.link(), dlg, presenter, std::move(chooseBase))
 {
     // A recording names the link's port, and the board the replies are
     // taken from: before any command was sent, the one entered.
@@ -36,6 +41,23 @@ void ConsoleAttachments::AddMenuEntries()
     menu.AppendSeparator();
     menu.AppendItem(IDM_TREND, QStringLiteral("状态曲线(&T)..."));
     menu.AppendItem(IDM_RECORD, QStringLiteral("开始记录(&L)..."));
+    menu.AppendItem(IDM_GRIPTEST, QStringLiteral("夹持测试(&G)..."));
+}
+
+ConsoleAttachments::~ConsoleAttachments() = default;
+
+void ConsoleAttachments::OpenGripTest()
+{
+    if (!m_gripTest)
+        m_gripTest = new gripwin::GripTestWindow(m_session, &m_dlg, *m_presenter);
+    m_gripTest->show();
+    m_gripTest->raise();
+    m_gripTest->activateWindow();
+}
+
+gripwin::GripTestWindow* ConsoleAttachments::gripTest() const
+{
+    return m_gripTest;
 }
 
 void ConsoleAttachments::OnSysCommand(unsigned id)
@@ -44,6 +66,8 @@ void ConsoleAttachments::OnSysCommand(unsigned id)
         m_trend.OpenTrendWindow();
     else if (id == IDM_RECORD)
         m_trend.recording().Toggle();
+    else if (id == IDM_GRIPTEST)
+        OpenGripTest();
 }
 
 // The window menu's entry says what its next choice does; the title says
