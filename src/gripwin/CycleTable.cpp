@@ -33,7 +33,12 @@ CycleTable::CycleTable(QWidget* parent) : QTableWidget(0, 2 + griptest::kMeasure
     headers << QStringLiteral("原因");
     setHorizontalHeaderLabels(headers);
     verticalHeader()->hide();
+    // Rows as tall as a line of text, columns as wide as their titles: the
+    // figures fit, and most of a run is in view.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column + 1 < columnCount(); ++column)
+        setColumnWidth(column, fontMetrics().horizontalAdvance(headers[column]) + 24);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }
