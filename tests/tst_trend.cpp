@@ -14,7 +14,7 @@
 #include "trend/TrendData.h"
 #include "trend/TrendHistory.h"
 #include "trend/TrendImageFile.h"
-#include "trend/TrendPlacement.h"
+#include "ui/BesideConsole.h"
 #include "trend/TrendWindow.h"
 
 #include <QAbstractButton>
@@ -377,15 +377,15 @@ private slots:
         QFETCH(QRect, consoleAfter);
         const QMargins frame(2, 24, 2, 4);
         const QSize least = TrendWindow::kLeastSize.grownBy(frame);
-        const TrendPlacement placed =
-            PlaceTrendBesideConsole(screen, console, TrendWindow::kWantedSize.grownBy(frame), least);
-        QCOMPARE(placed.trend, trend);
+        const ui::BesidePlacement placed =
+            ui::PlaceBesideConsole(screen, console, TrendWindow::kWantedSize.grownBy(frame), least);
+        QCOMPARE(placed.window, trend);
         QCOMPARE(placed.console, consoleAfter);
-        QVERIFY(screen.contains(placed.trend));
-        QVERIFY(placed.trend.width() >= least.width() && placed.trend.height() >= least.height());
+        QVERIFY(screen.contains(placed.window));
+        QVERIFY(placed.window.width() >= least.width() && placed.window.height() >= least.height());
         if (screen.contains(QRect(screen.topLeft(), console.size()))) {  // the console fits on the screen
             QVERIFY(screen.contains(placed.console));
-            QVERIFY(!placed.trend.intersects(placed.console));
+            QVERIFY(!placed.window.intersects(placed.console));
         }
     }
 
@@ -870,17 +870,17 @@ private slots:
         FrameSettlingWindow window(data, console, readings);
         window.ShowBeside(console);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const TrendPlacement expected =
-            PlaceTrendBesideConsole(screen, console.frameGeometry(), TrendWindow::kWantedSize.grownBy(drawn),
+        const ui::BesidePlacement expected =
+            ui::PlaceBesideConsole(screen, console.frameGeometry(), TrendWindow::kWantedSize.grownBy(drawn),
                                     TrendWindow::kLeastSize.grownBy(drawn));
-        QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), expected.trend.marginsRemoved(drawn), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.geometry(), expected.window.marginsRemoved(drawn), 3000);
         const QRect frame = window.geometry().marginsAdded(drawn);
         QVERIFY(screen.contains(frame));
         QCOMPARE(frame.bottom(), screen.bottom());  // the height there is, to the pixel
         QVERIFY(!frame.intersects(console.frameGeometry()));
         // And it stays there.
         QTest::qWait(TrendWindow::kFrameCheckMs * (TrendWindow::kSteadyChecks + 2));
-        QCOMPARE(window.geometry(), expected.trend.marginsRemoved(drawn));
+        QCOMPARE(window.geometry(), expected.window.marginsRemoved(drawn));
     }
 
     // Closed, then the console moved to where the trend window was (or the

@@ -48,8 +48,10 @@ ConsoleAttachments::~ConsoleAttachments() = default;
 
 void ConsoleAttachments::OpenGripTest()
 {
-    if (!m_gripTest)
+    if (!m_gripTest) {
         m_gripTest = new gripwin::GripTestWindow(m_session, &m_dlg, *m_presenter);
+        m_gripTest->ShowBeside(m_dlg);
+    }
     m_gripTest->show();
     m_gripTest->raise();
     m_gripTest->activateWindow();

@@ -9,6 +9,7 @@
 #include "protocol/FieldNumber.h"
 #include "protocol/FieldText.h"
 #include "session/Session.h"
+#include "ui/BesideConsole.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -113,7 +115,23 @@ GripTestWindow::GripTestWindow(gripper::Session& session, QWidget* console, ui::
     SetRunning(false);
     m_save->setEnabled(false);
     ShowVerdict(QStringLiteral("未测试"), palette().color(QPalette::Mid));
-    resize(1000, 560);
+    resize(kWantedSize);
+}
+
+// The frame round this window is not known before it is shown: the
+// console's stands in for it.
+void GripTestWindow::ShowBeside(QWidget& console)
+{
+    const QRect consoleFrame = console.frameGeometry();
+    const QMargins frame(console.geometry().left() - consoleFrame.left(), console.geometry().top() - consoleFrame.top(),
+                         consoleFrame.right() - console.geometry().right(),
+                         consoleFrame.bottom() - console.geometry().bottom());
+    const ui::BesidePlacement placed = ui::PlaceBesideConsole(
+        console.screen()->availableGeometry(), consoleFrame, kWantedSize.grownBy(frame), kLeastSize.grownBy(frame));
+    if (placed.console != consoleFrame)
+        console.move(placed.console.topLeft());
+    setGeometry(placed.window.marginsRemoved(frame));
+    show();
 }
 
 GripTestWindow::~GripTestWindow() = default;

@@ -8,6 +8,7 @@
 #include "griptest/GripTestRun.h"
 #include "ui/MessagePresenter.h"
 
+#include <QSize>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -41,6 +42,13 @@ public:
     GripTestWindow(gripper::Session& session, QWidget* console, ui::MessagePresenter& presenter,
                    ChooseFolder chooseFolder = {}, ChoosePlanFile choosePlanFile = {});
     ~GripTestWindow() override;
+
+    // Shows the window for the first time beside `console`, without covering
+    // it (see ui/BesideConsole.h); the console moves if the two must share
+    // the screen.
+    void ShowBeside(QWidget& console);
+    static constexpr QSize kWantedSize{1000, 560};
+    static constexpr QSize kLeastSize{640, 400};
 
     void StartTest();
     void StopTest();

@@ -4,7 +4,7 @@
 #include "trend/ImageCaption.h"
 #include "trend/TrendData.h"
 #include "trend/TrendImageFile.h"
-#include "trend/TrendPlacement.h"
+#include "ui/BesideConsole.h"
 #include "ui/VarnexIcon.h"
 
 #include <QApplication>
@@ -167,9 +167,9 @@ void TrendWindow::CheckPlacement()
 bool TrendWindow::PlaceBeside(QWidget& console, const QMargins& frame)
 {
     const QRect consoleFrame = console.frameGeometry();
-    const TrendPlacement placed = PlaceTrendBesideConsole(console.screen()->availableGeometry(), consoleFrame,
+    const ui::BesidePlacement placed = ui::PlaceBesideConsole(console.screen()->availableGeometry(), consoleFrame,
                                                           kWantedSize.grownBy(frame), kLeastSize.grownBy(frame));
-    const QRect wanted = placed.trend.marginsRemoved(frame);
+    const QRect wanted = placed.window.marginsRemoved(frame);
     if (placed.console == consoleFrame && geometry() == wanted)
         return false;
     if (placed.console != consoleFrame)

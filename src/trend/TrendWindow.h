@@ -52,7 +52,7 @@ public:
     explicit TrendWindow(TrendData& data, QWidget* parent = nullptr, ui::MessagePresenter* presenter = nullptr);
 
     // Shows the window for the first time beside `console`, without covering
-    // it (see TrendPlacement.h); the console moves if the two must share the
+    // it (see ui/BesideConsole.h); the console moves if the two must share the
     // screen. Shown again later, it opens where it was left, unless that
     // place now covers the console or lies off the screen (a screen made
     // smaller): then beside the console again.

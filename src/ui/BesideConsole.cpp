@@ -1,10 +1,10 @@
-#include "trend/TrendPlacement.h"
+#include "ui/BesideConsole.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
 
-namespace trend {
+namespace ui {
 
 namespace {
 
@@ -73,23 +73,23 @@ struct Choice {
 
 // The roomiest of the places offered, the earlier one on a tie; a console
 // that is not wholly on the screen offers none.
-std::optional<TrendPlacement> Roomiest(const QRect& screen, std::initializer_list<Choice> choices, const QSize& wanted,
+std::optional<BesidePlacement> Roomiest(const QRect& screen, std::initializer_list<Choice> choices, const QSize& wanted,
                                        const QSize& least)
 {
-    std::optional<TrendPlacement> best;
+    std::optional<BesidePlacement> best;
     for (const Choice& choice : choices) {
         if (!screen.contains(choice.console))
             continue;
         const std::optional<QRect> trend = TrendIn(screen, choice.console, choice.side, wanted, least);
-        if (trend && (!best || Area(*trend) > Area(best->trend)))
-            best = TrendPlacement{choice.console, *trend};
+        if (trend && (!best || Area(*trend) > Area(best->window)))
+            best = BesidePlacement{choice.console, *trend};
     }
     return best;
 }
 
 }  // namespace
 
-TrendPlacement PlaceTrendBesideConsole(const QRect& screen, const QRect& console, const QSize& wanted,
+BesidePlacement PlaceBesideConsole(const QRect& screen, const QRect& console, const QSize& wanted,
                                        const QSize& least)
 {
     if (const auto beside = Roomiest(screen,
@@ -112,4 +112,4 @@ TrendPlacement PlaceTrendBesideConsole(const QRect& screen, const QRect& console
     return {console.translated(screen.topLeft() - console.topLeft()), trend};
 }
 
-}  // namespace trend
+}  // namespace ui
