@@ -24,6 +24,14 @@ FieldValue Text(const std::string& text)
     return text;
 }
 
+// The judgement against the summary limits; none without them.
+FieldValue SummaryJudgement(griptest::Judgement judgement)
+{
+    if (judgement == griptest::Judgement::Unset)
+        return std::monostate{};
+    return std::string(griptest::JudgementName(judgement));
+}
+
 // The texts joined by "; ", or no value when there are none.
 FieldValue Joined(const std::vector<std::string>& texts)
 {
@@ -66,7 +74,7 @@ std::vector<Record> SummaryRecords(const griptest::RunSummary& summary)
                            {"max", figure(statistic.max())},
                            {"cpk", Optional(summary.CpkOf(measure))},
                            {"limits", Text(griptest::Validator(summary.plan().LimitsOf(measure)))},
-                           {"outcome", std::string(griptest::JudgementName(summary.JudgeSummary(measure)))}});
+                           {"outcome", SummaryJudgement(summary.JudgeSummary(measure))}});
     }
     return records;
 }
