@@ -8,6 +8,8 @@
 #include "vectors/ExampleFrames.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -897,6 +899,156 @@ private slots:
         QCOMPARE(ctl.err().mid(before.size()), message);
         if (exitCode != 0)
             QVERIFY2(!ctl.out().contains(QLatin1String("reply")), qPrintable(ctl.out()));
+    }
+
+    // The grip test against the simulated gripper: a good one passes with
+    // exit 0, one that misses every second part fails with exit 7 naming the
+    // cycles; the record, the cycles' CSV and the report are written where
+    // --report says, and their paths printed.
+    void gripTestGivesTheVerdict_data()
+    {
+        QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("failedCycles");
+        QTest::newRow("a good gripper") << QStringList{} << 0 << "PASS" << QString();
+        QTest::newRow("every second grab misses") << QStringList{"--miss-every", "2"} << 7 << "FAIL" << "2 4";
+    }
+    void gripTestGivesTheVerdict()
+    {
+        QFETCH(QStringList, simOptions);
+        QFETCH(int, exitCode);
+        QFETCH(QString, verdict);
+        QFETCH(QString, failedCycles);
+        QTemporaryDir dir;
+        SimProcess sim(kSimPort, QStringList{"--quiet", "--time-scale", "5"} + simOptions);
+        Ctl ctl({"--port", kSimPort, "test", "--cycles", "4", "--speed", "1000", "--hold", "200", "--pause", "50",
+                 "--dut", "GR-7", "--format", "json", "--report", dir.filePath("reports")});
+        QCOMPARE(ctl.Finish(60000), exitCode);
+        const QList<QByteArray> lines = ctl.Lines();
+        QList<int> failed;
+        int cycles = 0;
+        for (const QByteArray& line : lines) {
+            const QJsonObject cycle = JsonLine(line);
+            if (!cycle.contains("cycle"))
+                continue;
+            QCOMPARE(cycle["cycle"].toInt(), ++cycles);
+            if (cycle["outcome"].toString() == QLatin1String("FAIL"))
+                failed << cycles;
+        }
+        QCOMPARE(cycles, 4);
+        QJsonObject end;
+        QJsonObject files;
+        for (const QByteArray& line : lines) {
+            const QJsonObject object = JsonLine(line);
+            if (object.contains("verdict"))
+                end = object;
+            if (object.contains("record"))
+                files = object;
+        }
+        QCOMPARE(end["verdict"].toString(), verdict);
+        QCOMPARE(end["failed_cycles"].toString(), failedCycles);
+        QCOMPARE(failed.size(), failedCycles.isEmpty() ? 0 : int(failedCycles.split(' ').size()));
+        QVERIFY2(ctl.out().contains("\"summary\":\"grip_time_ms\""), qPrintable(ctl.out()));
+
+        const QString record = files["record"].toString();
+        QVERIFY2(QFileInfo(record).fileName().startsWith("GR-7_"), qPrintable(record));
+        QFile recordFile(record);
+        QVERIFY(recordFile.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(recordFile.readAll()).object()["outcome"].toString(), verdict);
+        QFile csv(files["cycles_csv"].toString());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 5);  // the header and a row a cycle
+        QFile report(files["report"].toString());
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().contains(QStringLiteral("id=\"verdict\">%1<").arg(verdict).toUtf8()));
+    }
+
+    // Ctrl+C mid-run: the gripper gets the emergency stop, the record is
+    // written ABORTED with what was measured, and the exit code is the
+    // shell's for the signal.
+    void gripTestInterruptedIsAborted_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Ctrl+C") << SIGINT << 130 << "interrupted by Ctrl+C";
+        QTest::newRow("SIGTERM") << SIGTERM << 143 << "terminated by SIGTERM";
+    }
+    void gripTestInterruptedIsAborted()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, exitCode);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        SimProcess sim(kSimPort, QStringList{"--time-scale", "5"});
+        Ctl ctl({"--port", kSimPort, "test", "--cycles", "1000", "--speed", "1000", "--hold", "200", "--pause", "50",
+                 "--report", dir.path()});
+        QTRY_VERIFY_WITH_TIMEOUT(!ctl.Lines().isEmpty(), 20000);
+        QVERIFY(!sim.output().contains("EMERGENCY STOP"));
+        ctl.Signal(signal);
+        QCOMPARE(ctl.Finish(10000), exitCode);
+        QVERIFY2(ctl.err().endsWith("varnexctl: interrupted\n"), qPrintable(ctl.err()));
+        QVERIFY2(ctl.out().contains(QStringLiteral("verdict ABORTED  reasons %1").arg(reason)), qPrintable(ctl.out()));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("EMERGENCY STOP"), 5000);
+
+        const QStringList records = QDir(dir.path()).entryList({"*.json"});
+        QCOMPARE(records.size(), 1);
+        QFile recordFile(dir.filePath(records.first()));
+        QVERIFY(recordFile.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(recordFile.readAll()).object()["outcome"].toString(), QStringLiteral("ABORTED"));
+    }
+
+    // A plan that cannot be used is refused before the port is touched,
+    // with the file and what is wrong with it.
+    void gripTestRefusesABadPlan_data()
+    {
+        QTest::addColumn<QByteArray>("plan");  // none: no file at all
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such file") << QByteArray() << QStringList{} << "cannot read the plan";
+        QTest::newRow("not JSON") << QByteArray("{\"cycles\": 3,") << QStringList{} << "plan.json";
+        QTest::newRow("a field of the wrong kind") << QByteArray("{\"cycles\": \"many\"}") << QStringList{}
+                                                   << "\"cycles\" must be a whole number";
+        QTest::newRow("no cycles at all") << QByteArray("BLANK") << QStringList{} << "test needs --cycles N or a --plan file";
+        QTest::newRow("cycles out of range") << QByteArray("BLANK") << QStringList{"--cycles", "0"}
+                                             << "--cycles 0 is not a whole number from 1 to 1000000";
+        QTest::newRow("grab's --wait") << QByteArray("BLANK") << QStringList{"--cycles", "2", "--wait"}
+                                       << "--wait does not go with test";
+    }
+    void gripTestRefusesABadPlan()
+    {
+        QFETCH(QByteArray, plan);
+        QFETCH(QStringList, options);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("plan.json");
+        if (!plan.isEmpty() && plan != "BLANK") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(plan);
+        }
+        QStringList arguments{"test"};
+        if (plan != "BLANK")
+            arguments << "--plan" << path;
+        PtyPair pty;
+        Ctl ctl(arguments + options + QStringList{"--port", pty.slavePath()});
+        QCOMPARE(ctl.Finish(5000), 2);
+        QVERIFY2(ctl.err().contains(message), qPrintable(ctl.err()));
+        QVERIFY2(ctl.err().contains("varnexctl --help"), qPrintable(ctl.err()));
+        QCOMPARE(ctl.out(), QString());
+        QVERIFY(pty.Read(1, 200).isEmpty());
+    }
+
+    // --hold is grab's switch and test's duration, wherever it stands.
+    void holdIsReadAsTheCommandReadsIt()
+    {
+        PtyPair pty;
+        Ctl grab({"grab", "--hold", "--port", pty.slavePath()});
+        QCOMPARE(grab.Finish(5000), 0);
+        Ctl test({"--hold", "abc", "test", "--cycles", "2", "--port", pty.slavePath()});
+        QCOMPARE(test.Finish(5000), 2);
+        QVERIFY2(test.err().contains("--hold abc is not a whole number from 0 to 3600000"), qPrintable(test.err()));
     }
 };
 

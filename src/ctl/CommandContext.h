@@ -50,5 +50,8 @@ int RunSetOpening(CommandContext& context);
 int RunReadOpening(CommandContext& context);
 int RunSend(CommandContext& context);
 int RunMonitor(CommandContext& context);
+// The grip test keeps no replies of its own: its run reads them from the
+// session.
+int RunTest(const CtlRequest& request, gripper::Session& session, LineWait& wait, RecordWriter& out);
 
 }  // namespace ctl

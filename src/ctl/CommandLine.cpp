@@ -3,11 +3,13 @@
 #include "protocol/CommandLimits.h"
 #include "ctl/CommandTable.h"
 #include "ctl/Failure.h"
+#include "griptest/PlanFile.h"
 #include "protocol/Protocol.h"
 
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <memory>
 
 namespace ctl {
 
@@ -106,7 +108,48 @@ QString ReadPort(const QCommandLineParser& parser)
 bool NeedsReply(const CtlRequest& request)
 {
     return request.command == Command::Status || request.command == Command::ReadOpening
-           || (request.command == Command::Grab && request.wait);
+           || request.command == Command::Test || (request.command == Command::Grab && request.wait);
+}
+
+// A text option's value, refused when it is empty.
+void ReadTextIfSet(const QCommandLineParser& parser, const char* name, QString* value)
+{
+    if (!parser.isSet(QLatin1String(name)))
+        return;
+    const QString text = parser.value(QLatin1String(name));
+    if (text.trimmed().isEmpty())
+        throw Usage(QStringLiteral("--%1 '%2' is empty").arg(QLatin1String(name), text));
+    *value = text;
+}
+
+// test: the plan file first, then the options over it, then the default
+// limits where neither named any; a plan that cannot run is refused here.
+void CheckTestValues(const QCommandLineParser& parser, CtlRequest* request)
+{
+    constexpr protocol::ValueRange kDurationRange{0, 3600 * 1000};
+    griptest::GripPlan& plan = request->plan;
+    QString planFile;
+    ReadTextIfSet(parser, "plan", &planFile);
+    if (planFile.isEmpty() && !parser.isSet(QStringLiteral("cycles")))
+        throw Usage(QStringLiteral("test needs --cycles N or a --plan file"));
+    QString error;
+    if (!planFile.isEmpty() && !griptest::ReadPlanFile(planFile, &plan, &error))
+        throw Usage(error);
+
+    ReadNumberIfSet(parser, "cycles", {1, 1000000}, &plan.cycles);
+    ReadNumberIfSet(parser, "speed", protocol::kSpeedRange, &plan.speed);
+    ReadNumberIfSet(parser, "force", protocol::kForceRange, &plan.force);
+    ReadNumberIfSet(parser, "hold", kDurationRange, &plan.holdMs);
+    ReadNumberIfSet(parser, "pause", kDurationRange, &plan.pauseMs);
+    ReadNumberIfSet(parser, "sample", {1, 1000}, &plan.sampleMs);
+    ReadTextIfSet(parser, "dut", &plan.dut);
+    ReadTextIfSet(parser, "station", &plan.station);
+    ReadTextIfSet(parser, "operator", &plan.operatorName);
+    ReadTextIfSet(parser, "report", &request->reportFolder);
+    plan.FillDefaultLimits();
+    const QString problem = griptest::PlanProblem(plan);
+    if (!problem.isEmpty())
+        throw Usage(planFile.isEmpty() ? problem : QStringLiteral("%1: %2").arg(planFile, problem));
 }
 
 void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlRequest* request)
@@ -116,11 +159,13 @@ void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlR
 
     if (parser.isSet(QStringLiteral("format")))
         request->format = ReadFormat(parser.value(QStringLiteral("format")));
-    request->hold = parser.isSet(QStringLiteral("hold"));
+    request->hold = spec.command == Command::Grab && parser.isSet(QStringLiteral("hold"));
     request->wait = parser.isSet(QStringLiteral("wait"));
     request->watch = parser.isSet(QStringLiteral("watch"));
     request->port = ReadPort(parser);
 
+    if (spec.command == Command::Test)
+        CheckTestValues(parser, request);
     // The grab reads the force threshold before the speed, as the console does.
     ReadNumberIfSet(parser, "force", protocol::kForceRange, &request->force);
     ReadNumberIfSet(parser, "speed", protocol::kSpeedRange, &request->speed);
@@ -157,21 +202,52 @@ void CheckValues(const QCommandLineParser& parser, const CommandSpec& spec, CtlR
                                                                : QLatin1String(spec.name)));
 }
 
+// A parser that knows every option as `command` reads it (a switch, or
+// one taking a value).
+std::unique_ptr<QCommandLineParser> ParserFor(std::optional<Command> command)
+{
+    auto parser = std::make_unique<QCommandLineParser>();
+    parser->addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser->addOption(QCommandLineOption(QStringLiteral("version")));
+    QStringList added;
+    for (const OptionSpec& listed : OptionSpecs()) {
+        const QString name = QLatin1String(listed.name);
+        if (added.contains(name))
+            continue;
+        added << name;
+        const OptionSpec& option = OptionFor(name, command);
+        if (option.valueName)
+            parser->addOption(QCommandLineOption(name, QString(), QLatin1String(option.valueName)));
+        else
+            parser->addOption(QCommandLineOption(name));
+    }
+    return parser;
+}
+
+// The command line read as the command it names reads it: for each command
+// in turn, its options taken out, the first word left names it. Without
+// such a command (none given, or none known) it is read with the first
+// meaning of each option, for the help, the version and the errors.
+std::unique_ptr<QCommandLineParser> Parse(const QStringList& arguments)
+{
+    for (const CommandSpec& command : CommandSpecs()) {
+        std::unique_ptr<QCommandLineParser> parser = ParserFor(command.command);
+        if (parser->parse(arguments) && !parser->positionalArguments().isEmpty()
+            && parser->positionalArguments().first() == QLatin1String(command.name))
+            return parser;
+    }
+    std::unique_ptr<QCommandLineParser> parser = ParserFor(std::nullopt);
+    if (!parser->parse(arguments))
+        throw Usage(parser->errorText());
+    return parser;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-    parser.addOption(QCommandLineOption(QStringLiteral("version")));
-    for (const OptionSpec& option : OptionSpecs()) {
-        if (option.valueName)
-            parser.addOption(QCommandLineOption(QLatin1String(option.name), QString(), QLatin1String(option.valueName)));
-        else
-            parser.addOption(QCommandLineOption(QLatin1String(option.name)));
-    }
-    if (!parser.parse(arguments))
-        throw Usage(parser.errorText());
+    const std::unique_ptr<QCommandLineParser> parsing = Parse(arguments);
+    const QCommandLineParser& parser = *parsing;
     RefuseRepeatedOptions(parser);
 
     ParsedCommandLine parsed;
@@ -193,7 +269,8 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments)
     parsed.request.command = spec->command;
 
     for (const OptionSpec& option : OptionSpecs()) {
-        if (parser.isSet(QLatin1String(option.name)) && !OptionApplies(option, spec->command))
+        const QString name = QLatin1String(option.name);
+        if (parser.isSet(name) && !OptionApplies(OptionFor(name, spec->command), spec->command))
             throw Usage(QStringLiteral("--%1 does not go with %2").arg(QLatin1String(option.name),
                                                                          QLatin1String(spec->name)));
     }

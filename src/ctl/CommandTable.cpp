@@ -44,6 +44,13 @@ const std::vector<CommandSpec>& CommandSpecs()
          "decode everything that arrives on the port (replies of any address, command frames), one line per "
          "frame with its time; noise, bad checksums and replies carrying a value no board sends are counted and "
          "shown as such; until Ctrl+C or --count"},
+        {Command::Test, "test", "",
+         "the grip test: --cycles grab/hold/release cycles (or the --plan file's), each measured from status "
+         "samples and judged against the plan's limits; one line a cycle as it ends, then a summary line a "
+         "measurement (mean, sigma, min, max, Cpk), the counts of missed, slipped and failed cycles, and the "
+         "verdict: PASS (exit 0), FAIL with the failed cycles (exit 7), ABORTED with the reason, or ERROR; "
+         "Ctrl+C or SIGTERM stops the gripper and ends it ABORTED (exit 130 or 143); with --format csv the "
+         "cycles go to stdout as in the cycles' CSV file and the summary and verdict to stderr"},
     };
     return commands;
 }
@@ -53,9 +60,12 @@ const std::vector<OptionSpec>& OptionSpecs()
     using C = Command;
     // Every command that opens the line, and those of them that address one board.
     const std::vector<Command> line = {C::Status, C::Release, C::Grab, C::SetOpening, C::ReadOpening, C::Save,
-                                       C::EStop,  C::Zero,    C::Send, C::Monitor};
+                                       C::EStop,  C::Zero,    C::Send, C::Monitor,     C::Test};
     const std::vector<Command> addressed = {C::Status, C::Release, C::Grab,  C::SetOpening,
-                                            C::ReadOpening, C::Save, C::EStop, C::Zero};
+                                            C::ReadOpening, C::Save, C::EStop, C::Zero, C::Test};
+    const auto plan = [](const char* field) {
+        return QStringLiteral("; the plan's %1 when left out").arg(QLatin1String(field));
+    };
     std::vector<Command> everyCommand = line;
     everyCommand.push_back(C::Ports);
 
@@ -78,11 +88,12 @@ const std::vector<OptionSpec>& OptionSpecs()
          everyCommand},
         {"speed", "N",
          QStringLiteral("speed %1 (default %2)").arg(Span(protocol::kSpeedRange)).arg(protocol::kDefaultSpeed),
-         {C::Release, C::Grab}},
+         {C::Release, C::Grab, C::Test}},
         {"force", "N",
          QStringLiteral("force threshold %1 (default %2)").arg(Span(protocol::kForceRange)).arg(protocol::kDefaultForce),
-         {C::Grab}},
-        {"hold", nullptr, "the continuous grab", {C::Grab}},
+         {C::Grab, C::Test}},
+        {"hold", nullptr, "grab: the continuous grab", {C::Grab}},
+        {"hold", "MS", QStringLiteral("test: how long each cycle holds the part") + plan("hold_ms"), {C::Test}},
         {"wait", nullptr, "poll the status until the grip holds or the jaw stops", {C::Grab}},
         {"max", "N", QStringLiteral("opening MAX, %1").arg(Span(protocol::kOpeningRange)), {C::SetOpening}},
         {"min", "N", QStringLiteral("opening MIN, %1 and below MAX").arg(Span(protocol::kOpeningRange)),
@@ -95,6 +106,18 @@ const std::vector<OptionSpec>& OptionSpecs()
              .arg(kDefaultWaitIntervalMs),
          {C::Status, C::Grab}},
         {"count", "N", "stop after N replies (status --watch) or N frames (monitor)", {C::Status, C::Monitor}},
+        {"cycles", "N", QStringLiteral("test: the cycles to run") + plan("cycles"), {C::Test}},
+        {"pause", "MS", QStringLiteral("test: the pause between cycles") + plan("pause_ms"), {C::Test}},
+        {"sample", "MS", QStringLiteral("test: the status sampling interval") + plan("sample_ms"), {C::Test}},
+        {"plan", "FILE",
+         "test: the plan file (JSON, described in the README); the options given go over its fields", {C::Test}},
+        {"dut", "SERIAL", QStringLiteral("test: the unit's serial number") + plan("dut"), {C::Test}},
+        {"station", "NAME", QStringLiteral("test: the test station") + plan("station"), {C::Test}},
+        {"operator", "NAME", QStringLiteral("test: who runs the test") + plan("operator"), {C::Test}},
+        {"report", "DIR",
+         "test: write the record (JSON), the cycles (CSV) and the report (HTML) into DIR, named after the serial "
+         "number and the start in UTC, and print their paths",
+         {C::Test}},
     };
     return options;
 }
@@ -111,6 +134,20 @@ const CommandSpec* FindCommand(const QString& name)
 bool OptionApplies(const OptionSpec& option, Command command)
 {
     return std::find(option.commands.begin(), option.commands.end(), command) != option.commands.end();
+}
+
+const OptionSpec& OptionFor(const QString& name, std::optional<Command> command)
+{
+    const OptionSpec* first = nullptr;
+    for (const OptionSpec& option : OptionSpecs()) {
+        if (name != QLatin1String(option.name))
+            continue;
+        if (command && OptionApplies(option, *command))
+            return option;
+        if (!first)
+            first = &option;
+    }
+    return *first;
 }
 
 }  // namespace ctl

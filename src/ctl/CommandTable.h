@@ -4,6 +4,7 @@
 
 #include "ctl/CtlRequest.h"
 
+#include <optional>
 #include <vector>
 
 namespace ctl {
@@ -23,9 +24,14 @@ struct OptionSpec {
 };
 
 const std::vector<CommandSpec>& CommandSpecs();
+// An option's name may come twice, for commands that read it differently
+// (grab --hold is a switch, test --hold MS a duration).
 const std::vector<OptionSpec>& OptionSpecs();
 
 const CommandSpec* FindCommand(const QString& name);
 bool OptionApplies(const OptionSpec& option, Command command);
+// The spec of the option `name` as `command` reads it: its own, else the
+// first of that name.
+const OptionSpec& OptionFor(const QString& name, std::optional<Command> command);
 
 }  // namespace ctl

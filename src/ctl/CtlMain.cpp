@@ -33,6 +33,8 @@ int RunOnLine(const CtlRequest& request, RecordWriter& out)
         throw Failure(kExitPortNotOpened,
                       QStringLiteral("%1: the line settings were refused: %2").arg(device, error.description()));
     }
+    if (request.command == Command::Test)
+        return RunTest(request, session, wait, out);
     // Raw sends are for firmware work, whose replies may be of any length
     // and any board's (a firmware that answers with the wrong address is
     // worth seeing).

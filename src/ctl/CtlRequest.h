@@ -2,6 +2,7 @@
 // One run of varnexctl as its command line asked for it, checked and ready
 // to carry out.
 
+#include "griptest/GripPlan.h"
 #include "protocol/LineConstants.h"
 #include "protocol/Protocol.h"
 
@@ -12,7 +13,7 @@
 
 namespace ctl {
 
-enum class Command { Ports, Status, Release, Grab, SetOpening, ReadOpening, Save, EStop, Zero, Send, Monitor };
+enum class Command { Ports, Status, Release, Grab, SetOpening, ReadOpening, Save, EStop, Zero, Send, Monitor, Test };
 
 enum class OutputFormat { Text, Json, Csv };
 
@@ -40,6 +41,11 @@ struct CtlRequest {
     long long count = 0;  // 0: no limit
 
     std::vector<std::uint8_t> body;  // send: address, LEN, code, payload
+
+    // test: the plan (the plan file's, with the options over it, the
+    // default limits filled in) and where its record and report go.
+    griptest::GripPlan plan;
+    QString reportFolder;  // empty: none written
 };
 
 }  // namespace ctl

@@ -11,6 +11,7 @@ enum ExitCode : int {
     kExitNotHeld = 4,        // grab --wait ended without a hold
     kExitPortLost = 5,       // the port went away during the command
     kExitOutputNotWritten = 6,  // stdout refused a line (disk full, closed pipe, ...)
+    kExitTestFailed = 7,     // test ran its cycles and the gripper failed them
     kExitInterrupted = 130,  // Ctrl+C (128 + SIGINT), as the shell reports it
     kExitTerminated = 143,   // SIGTERM (128 + SIGTERM)
 };

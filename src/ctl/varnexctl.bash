@@ -15,12 +15,22 @@ _varnexctl()
             COMPREPLY=($(compgen -W "$names" -- "$cur"))
             [[ $cur == /* ]] && COMPREPLY+=($(compgen -f -- "$cur"))
             return ;;
-        --board|--timeout|--speed|--force|--max|--min|--interval|--count)
+        --plan)
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return ;;
+        --report)
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return ;;
+        --hold)
+            # grab --hold is a switch; test --hold takes milliseconds
+            [[ " ${COMP_WORDS[*]} " == *" test "* ]] && return ;;
+        --board|--timeout|--speed|--force|--max|--min|--interval|--count|--cycles|--pause|--sample|--dut|--station|--operator)
             return ;;
     esac
-    local commands="ports status release grab set-opening read-opening save estop zero send monitor"
+    local commands="ports status release grab set-opening read-opening save estop zero send monitor test"
     local options="--port --board --timeout --format --speed --force --hold --wait --max --min --watch
-                   --interval --count --help --version"
+                   --interval --count --cycles --pause --sample --plan --dut --station --operator --report
+                   --help --version"
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
     else

@@ -32,6 +32,8 @@ QString HelpExamples()
         "\n"
         "  varnexctl set-opening --max 1000 --min -800\n"
         "\n"
+        "  varnexctl test --cycles 50 --hold 500 --dut GR-0412 --report grip-tests\n"
+        "\n"
         "  varnexctl send 01 01 14\n"
         "\n"
         "  varnexctl status --format json > status.json\n");
