@@ -18,6 +18,15 @@ namespace griptest {
 
 namespace {
 
+// A device that went away refuses what is sent to it before its loss is
+// reported: that is the port lost, whatever was being sent.
+QString RefusalReason(const QString& refused, const serial::CommError& error)
+{
+    if (error.kind() == serial::CommError::Kind::PortLost)
+        return QStringLiteral("the port was lost (%1)").arg(QString::fromUtf8(error.what()));
+    return QStringLiteral("%1: %2").arg(refused, QString::fromUtf8(error.what()));
+}
+
 // A status request whose reply has not come this long after it is taken as
 // lost, so that the next reply is not paired with it.
 constexpr double kStatusReplyMs = 200;
@@ -160,7 +169,7 @@ void GripTestRun::Tick()
     try {
         m_session.Send(static_cast<std::uint8_t>(m_board), CMD_READ_STATUS);
     } catch (const serial::CommError& e) {
-        Abort(QStringLiteral("the line refused a status request: %1").arg(QString::fromUtf8(e.what())));
+        Abort(RefusalReason(QStringLiteral("the line refused a status request"), e));
         return;
     }
     if (!running())
@@ -286,7 +295,7 @@ bool GripTestRun::SendMotion(std::uint8_t code, const std::vector<int>& values)
         m_session.Send(static_cast<std::uint8_t>(m_board), code, values);
     } catch (const serial::CommError& e) {
         m_ownMotion.pop_back();
-        Abort(QStringLiteral("the line refused the %1 command: %2").arg(CodeName(code), QString::fromUtf8(e.what())));
+        Abort(RefusalReason(QStringLiteral("the line refused the %1 command").arg(CodeName(code)), e));
         return false;
     }
     return true;
