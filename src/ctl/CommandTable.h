@@ -30,7 +30,7 @@ const std::vector<OptionSpec>& OptionSpecs();
 
 const CommandSpec* FindCommand(const QString& name);
 bool OptionApplies(const OptionSpec& option, Command command);
-// The spec of the option `name` as `command` reads it: its own, else the
+// The table entry of the option `name` as `command` reads it: its own, else the
 // first of that name.
 const OptionSpec& OptionFor(const QString& name, std::optional<Command> command);
 
