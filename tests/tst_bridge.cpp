@@ -5,8 +5,8 @@
 #include "bridge/BridgeConfig.h"
 #include "bridge/BridgeMessages.h"
 #include "bridge/CommandRequest.h"
-#include "bridge/PasswordFile.h"
-#include "bridge/Topics.h"
+#include "mqtt/PasswordFile.h"
+#include "mqtt/Topics.h"
 #include "protocol/Protocol.h"
 
 #include <QDateTime>
@@ -138,7 +138,7 @@ private slots:
         try {
             Read(ini);
             QFAIL("the file was taken");
-        } catch (const bridge::ConfigError& e) {
+        } catch (const mqtt::ConfigError& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
         }
     }
@@ -162,9 +162,9 @@ private slots:
         const QString path = WritePasswordFile(QLatin1String(QTest::currentDataTag()) + QStringLiteral(".pw"),
                                                "pw one\r\nsecond line\n", QFile::Permissions(permissions));
         try {
-            QCOMPARE(bridge::ReadPasswordFile(path), QStringLiteral("pw one"));
+            QCOMPARE(mqtt::ReadPasswordFile(path), QStringLiteral("pw one"));
             QVERIFY(taken);
-        } catch (const bridge::ConfigError& e) {
+        } catch (const mqtt::ConfigError& e) {
             QVERIFY2(!taken, e.what());
             QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("may be read by others")));
         }
@@ -268,7 +268,7 @@ private slots:
     {
         QFETCH(QString, topic);
         QFETCH(int, board);
-        QCOMPARE(bridge::Topics(QStringLiteral("st1")).CommandBoard(topic).value_or(-1), board);
+        QCOMPARE(mqtt::Topics(QStringLiteral("st1")).CommandBoard(topic).value_or(-1), board);
     }
 };
 

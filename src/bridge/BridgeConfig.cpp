@@ -1,9 +1,7 @@
 #include "bridge/BridgeConfig.h"
 
-#include "bridge/PasswordFile.h"
 #include "protocol/CommandLimits.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,32 +9,15 @@
 
 namespace bridge {
 
+using mqtt::ConfigError;
+using mqtt::FailAtLine;
+using mqtt::IniEntry;
+using mqtt::IniSection;
+using mqtt::ReadBool;
+using mqtt::ReadInt;
+using mqtt::UnknownKey;
+
 namespace {
-
-int ReadInt(const IniEntry& entry, int low, int high)
-{
-    bool ok = false;
-    const int value = entry.value.toInt(&ok);
-    if (!ok || value < low || value > high)
-        FailAtLine(entry.line, QStringLiteral("%1 must be a whole number from %2 to %3").arg(entry.key).arg(low).arg(high));
-    return value;
-}
-
-bool ReadBool(const IniEntry& entry)
-{
-    if (entry.value == QLatin1String("true"))
-        return true;
-    if (entry.value == QLatin1String("false"))
-        return false;
-    FailAtLine(entry.line, QStringLiteral("%1 must be true or false").arg(entry.key));
-}
-
-QString ReadPath(const IniEntry& entry, const QString& baseDir)
-{
-    if (entry.value.isEmpty())
-        FailAtLine(entry.line, QStringLiteral("%1 names no file").arg(entry.key));
-    return QDir(baseDir).absoluteFilePath(entry.value);
-}
 
 // A name that stands in topics as one level: no '/', and none of the
 // wildcards '+' and '#'.
@@ -44,55 +25,6 @@ bool TopicLevelName(const QString& name)
 {
     static const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     return kName.match(name).hasMatch();
-}
-
-[[noreturn]] void UnknownKey(const IniEntry& entry, const QString& section)
-{
-    FailAtLine(entry.line, QStringLiteral("[%1] has no key %2").arg(section, entry.key));
-}
-
-void ReadBroker(const IniSection& section, const QString& baseDir, BrokerConfig& broker)
-{
-    QString passwordFile;
-    int passwordLine = section.line;
-    for (const IniEntry& entry : section.entries) {
-        if (entry.key == QLatin1String("host"))
-            broker.host = entry.value;
-        else if (entry.key == QLatin1String("port"))
-            broker.port = ReadInt(entry, 1, 65535);
-        else if (entry.key == QLatin1String("user"))
-            broker.user = entry.value;
-        else if (entry.key == QLatin1String("password_file")) {
-            passwordFile = ReadPath(entry, baseDir);
-            passwordLine = entry.line;
-        } else if (entry.key == QLatin1String("ca"))
-            broker.caFile = ReadPath(entry, baseDir);
-        else if (entry.key == QLatin1String("cert"))
-            broker.certFile = ReadPath(entry, baseDir);
-        else if (entry.key == QLatin1String("key"))
-            broker.keyFile = ReadPath(entry, baseDir);
-        else if (entry.key == QLatin1String("keepalive"))
-            broker.keepAliveS = ReadInt(entry, 5, 600);
-        else
-            UnknownKey(entry, section.name);
-    }
-    if (broker.host.isEmpty())
-        FailAtLine(section.line, QStringLiteral("[broker] needs a host"));
-    if (!passwordFile.isEmpty()) {
-        if (broker.user.isEmpty())
-            FailAtLine(passwordLine, QStringLiteral("password_file is given without a user"));
-        try {
-            broker.password = ReadPasswordFile(passwordFile);
-        } catch (const ConfigError& error) {
-            FailAtLine(passwordLine, QString::fromUtf8(error.what()));
-        }
-    }
-    if (broker.certFile.isEmpty() != broker.keyFile.isEmpty())
-        FailAtLine(section.line, QStringLiteral("a client certificate needs both cert and key"));
-    if (!broker.certFile.isEmpty() && broker.caFile.isEmpty())
-        FailAtLine(section.line, QStringLiteral("a client certificate needs TLS: give ca too"));
-    if (broker.port == 0)
-        broker.port = broker.caFile.isEmpty() ? 1883 : 8883;
 }
 
 void ReadStation(const IniSection& section, StationConfig& station)
@@ -161,7 +93,7 @@ BridgeConfig BridgeConfigFrom(const QList<IniSection>& sections, const QString& 
     for (const IniSection& section : sections) {
         const QRegularExpressionMatch line = kLineSection.match(section.name);
         if (section.name == QLatin1String("broker")) {
-            ReadBroker(section, baseDir, config.broker);
+            config.broker = mqtt::ReadBrokerSection(section, baseDir);
             haveBroker = true;
         } else if (section.name == QLatin1String("station")) {
             ReadStation(section, config.station);
@@ -190,7 +122,7 @@ BridgeConfig BridgeConfigFrom(const QList<IniSection>& sections, const QString& 
 
 BridgeConfig ReadBridgeConfig(const QString& path)
 {
-    const QList<IniSection> sections = ReadIniFile(path);
+    const QList<IniSection> sections = mqtt::ReadIniFile(path);
     try {
         return BridgeConfigFrom(sections, QFileInfo(path).absolutePath());
     } catch (const ConfigError& error) {

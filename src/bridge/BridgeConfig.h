@@ -3,7 +3,8 @@
 // log in to it, the station's name and whether it takes commands, and each
 // serial line with its boards and their polling period.
 
-#include "bridge/IniFile.h"
+#include "mqtt/BrokerConfig.h"
+#include "mqtt/IniFile.h"
 
 #include <QList>
 #include <QString>
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace bridge {
-
-struct BrokerConfig {
-    QString host = QStringLiteral("127.0.0.1");
-    int port = 0;  // 1883, or 8883 with TLS, when the file gives none
-    QString user;
-    QString password;  // read from password_file, never from the INI itself
-    QString caFile;    // TLS when given
-    QString certFile;  // a client certificate, with keyFile
-    QString keyFile;
-    int keepAliveS = 10;  // how soon a broker that went silent is noticed
-};
 
 struct StationConfig {
     QString name;
@@ -37,7 +27,7 @@ struct LineConfig {
 };
 
 struct BridgeConfig {
-    BrokerConfig broker;
+    mqtt::BrokerConfig broker;
     StationConfig station;
     QList<LineConfig> lines;
 };
@@ -47,13 +37,13 @@ struct BridgeConfig {
 inline constexpr int kMinPollMs = 20;
 inline constexpr int kMaxPollMs = 500;
 
-// Reads the configuration from the INI file at `path`; throws ConfigError
+// Reads the configuration from the INI file at `path`; throws mqtt::ConfigError
 // with the file, line and what is wrong. The password file is read here
 // (see ReadPasswordFile).
 BridgeConfig ReadBridgeConfig(const QString& path);
 
 // The same from sections already parsed; `baseDir` is where relative file
 // names are found.
-BridgeConfig BridgeConfigFrom(const QList<IniSection>& sections, const QString& baseDir);
+BridgeConfig BridgeConfigFrom(const QList<mqtt::IniSection>& sections, const QString& baseDir);
 
 }  // namespace bridge

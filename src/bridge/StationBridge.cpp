@@ -20,7 +20,7 @@ StationBridge::StationBridge(const BridgeConfig& config, QObject* parent)
       m_config(config),
       m_topics(config.station.name),
       m_mqtt(config.broker, QStringLiteral("varnex-bridge-") + config.station.name,
-             Will{m_topics.stationState(), kOffline})
+             mqtt::Will{m_topics.stationState(), kOffline})
 {
     for (const LineConfig& lineConfig : m_config.lines) {
         auto line = std::make_unique<LineBridge>(lineConfig);
@@ -33,8 +33,8 @@ StationBridge::StationBridge(const BridgeConfig& config, QObject* parent)
         });
         m_lines.push_back(std::move(line));
     }
-    connect(&m_mqtt, &MqttClient::Connected, this, &StationBridge::OnConnected);
-    connect(&m_mqtt, &MqttClient::MessageArrived, this, &StationBridge::OnMessage);
+    connect(&m_mqtt, &mqtt::MqttClient::Connected, this, &StationBridge::OnConnected);
+    connect(&m_mqtt, &mqtt::MqttClient::MessageArrived, this, &StationBridge::OnMessage);
 }
 
 void StationBridge::Start()

@@ -13,8 +13,8 @@
 #include "bridge/BoardWatch.h"
 #include "bridge/BridgeConfig.h"
 #include "bridge/LineBridge.h"
-#include "bridge/MqttClient.h"
-#include "bridge/Topics.h"
+#include "mqtt/MqttClient.h"
+#include "mqtt/Topics.h"
 
 #include <QJsonValue>
 #include <QObject>
@@ -28,7 +28,7 @@ class StationBridge final : public QObject {
     Q_OBJECT
 
 public:
-    // Throws ConfigError when the broker settings cannot be used.
+    // Throws mqtt::ConfigError when the broker settings cannot be used.
     explicit StationBridge(const BridgeConfig& config, QObject* parent = nullptr);
 
     void Start();
@@ -42,8 +42,8 @@ private:
     LineBridge* LineOf(int board) const;
 
     BridgeConfig m_config;
-    Topics m_topics;
-    MqttClient m_mqtt;
+    mqtt::Topics m_topics;
+    mqtt::MqttClient m_mqtt;
     std::vector<std::unique_ptr<LineBridge>> m_lines;
 };
 

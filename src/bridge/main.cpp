@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         });
         station.Start();
         return QCoreApplication::exec();
-    } catch (const bridge::ConfigError& error) {
+    } catch (const mqtt::ConfigError& error) {
         return Usage(QString::fromUtf8(error.what()));
     }
 }

@@ -1,4 +1,4 @@
-#include "bridge/MqttClient.h"
+#include "mqtt/MqttClient.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace bridge {
+namespace mqtt {
 
 namespace {
 
@@ -238,4 +238,4 @@ void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* mess
                                 message->retain);
 }
 
-}  // namespace bridge
+}  // namespace mqtt

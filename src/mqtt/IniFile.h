@@ -1,5 +1,5 @@
 #pragma once
-// A small INI reader for the bridge's configuration: [sections], key=value
+// A small INI reader for configuration files: [sections], key=value
 // lines, and comments that start with ';' or '#', at the start of a line or
 // after a blank inside it ("commands=false   ; refused unless true").
 
@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-namespace bridge {
+namespace mqtt {
 
 class ConfigError : public std::runtime_error {
 public:
@@ -39,4 +39,12 @@ QList<IniSection> ParseIni(const QString& text);
 // Reads and parses `path`; a file that cannot be read throws ConfigError.
 QList<IniSection> ReadIniFile(const QString& path);
 
-}  // namespace bridge
+// An entry's value read as what it stands for; each throws ConfigError
+// naming the entry's line when it is not that.
+int ReadInt(const IniEntry& entry, int low, int high);
+bool ReadBool(const IniEntry& entry);  // true or false
+// A file name, relative ones found in `baseDir`.
+QString ReadPath(const IniEntry& entry, const QString& baseDir);
+[[noreturn]] void UnknownKey(const IniEntry& entry, const QString& section);
+
+}  // namespace mqtt

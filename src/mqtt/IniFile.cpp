@@ -1,10 +1,11 @@
-#include "bridge/IniFile.h"
+#include "mqtt/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStringList>
 
-namespace bridge {
+namespace mqtt {
 
 namespace {
 
@@ -74,4 +75,34 @@ QList<IniSection> ReadIniFile(const QString& path)
     }
 }
 
-}  // namespace bridge
+int ReadInt(const IniEntry& entry, int low, int high)
+{
+    bool ok = false;
+    const int value = entry.value.toInt(&ok);
+    if (!ok || value < low || value > high)
+        FailAtLine(entry.line, QStringLiteral("%1 must be a whole number from %2 to %3").arg(entry.key).arg(low).arg(high));
+    return value;
+}
+
+bool ReadBool(const IniEntry& entry)
+{
+    if (entry.value == QLatin1String("true"))
+        return true;
+    if (entry.value == QLatin1String("false"))
+        return false;
+    FailAtLine(entry.line, QStringLiteral("%1 must be true or false").arg(entry.key));
+}
+
+QString ReadPath(const IniEntry& entry, const QString& baseDir)
+{
+    if (entry.value.isEmpty())
+        FailAtLine(entry.line, QStringLiteral("%1 names no file").arg(entry.key));
+    return QDir(baseDir).absoluteFilePath(entry.value);
+}
+
+void UnknownKey(const IniEntry& entry, const QString& section)
+{
+    FailAtLine(entry.line, QStringLiteral("[%1] has no key %2").arg(section, entry.key));
+}
+
+}  // namespace mqtt

@@ -1,8 +1,8 @@
-#include "bridge/Topics.h"
+#include "mqtt/Topics.h"
 
 #include <QStringList>
 
-namespace bridge {
+namespace mqtt {
 
 std::optional<int> Topics::CommandBoard(const QString& topic) const
 {
@@ -20,4 +20,4 @@ std::optional<int> Topics::CommandBoard(const QString& topic) const
     return board;
 }
 
-}  // namespace bridge
+}  // namespace mqtt

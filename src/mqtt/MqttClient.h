@@ -7,7 +7,7 @@
 // keeps nothing for the bridge while it is away. The last will is published
 // by the broker when the connection ends without a goodbye.
 
-#include "bridge/BridgeConfig.h"
+#include "mqtt/BrokerConfig.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,7 +21,7 @@ struct mosquitto;
 struct mosquitto_message;
 typedef struct mqtt5__property mosquitto_property;
 
-namespace bridge {
+namespace mqtt {
 
 struct Will {
     QString topic;
@@ -80,4 +80,4 @@ private:
     bool m_stopping = false;
 };
 
-}  // namespace bridge
+}  // namespace mqtt

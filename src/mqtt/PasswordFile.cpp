@@ -1,11 +1,11 @@
-#include "bridge/PasswordFile.h"
+#include "mqtt/PasswordFile.h"
 
-#include "bridge/IniFile.h"
+#include "mqtt/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-namespace bridge {
+namespace mqtt {
 
 QString ReadPasswordFile(const QString& path)
 {
@@ -34,4 +34,4 @@ QString ReadPasswordFile(const QString& path)
     return QString::fromUtf8(password);
 }
 
-}  // namespace bridge
+}  // namespace mqtt

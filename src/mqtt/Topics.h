@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace bridge {
+namespace mqtt {
 
 class Topics {
 public:
@@ -36,4 +36,4 @@ private:
     QString m_root;
 };
 
-}  // namespace bridge
+}  // namespace mqtt

@@ -4,11 +4,11 @@
 
 #include <QString>
 
-namespace bridge {
+namespace mqtt {
 
 // The password: the file's first line. Throws ConfigError when the file
 // cannot be read, is no plain file, or its group or other users have any
 // right to it.
 QString ReadPasswordFile(const QString& path);
 
-}  // namespace bridge
+}  // namespace mqtt
