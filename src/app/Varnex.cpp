@@ -3,7 +3,7 @@
 #include "app/ConsoleAttachments.h"
 #include "app/QtChinese.h"
 #include "console/VarnexDlg.h"
-#include "link/SerialLink.h"
+#include "portlink/PortLink.h"
 #include "session/Session.h"
 #include "VarnexVersion.h"
 
@@ -22,7 +22,7 @@ CHostApp::CHostApp(int& argc, char** argv) : m_app(argc, argv)
 // sends the stop from it too.
 void CHostApp::RunConsole()
 {
-    gripper::SerialLink link;
+    gripper::PortLink link;
     gripper::Session session(link);
     console::CMainDlg dlg(session);
     ConsoleAttachments attachments(session, dlg);

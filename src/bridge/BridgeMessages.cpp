@@ -26,4 +26,12 @@ QByteArray ResultJson(const QJsonValue& id, const QString& error)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QByteArray FrameRefusalJson(const QByteArray& frame, const QString& error)
+{
+    const QJsonObject object{{QStringLiteral("frame"), QString::fromLatin1(frame.toHex(' ').toUpper())},
+                             {QStringLiteral("sent"), false},
+                             {QStringLiteral("error"), error}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 }  // namespace bridge

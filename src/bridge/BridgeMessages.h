@@ -1,5 +1,6 @@
 #pragma once
-// The JSON the bridge publishes: a board's status and a command's result.
+// The JSON the bridge publishes: a board's status, a command's result, and
+// a line's refusal of a frame.
 
 #include "protocol/ResponseDecoder.h"
 
@@ -17,5 +18,9 @@ QByteArray StatusJson(std::int64_t msSinceEpoch, const protocol::GripperStatus& 
 
 // {"id":..,"sent":true}, or with "sent":false the "error" that refused it.
 QByteArray ResultJson(const QJsonValue& id, const QString& error);
+
+// {"frame":"EB 90 01 03 10 ..","sent":false,"error":..}: a frame sent to a
+// line and refused.
+QByteArray FrameRefusalJson(const QByteArray& frame, const QString& error);
 
 }  // namespace bridge

@@ -50,6 +50,7 @@ LineBridge::LineBridge(const LineConfig& config, QObject* parent)
             [this](int address, int, const protocol::DecodedResponse& values) { OnReply(address, values); });
     connect(&m_link, &gripper::Link::Lost, this, &LineBridge::OnLost);
     connect(&m_link, &gripper::Link::Back, this, &LineBridge::OnBack);
+    connect(&m_link, &gripper::Link::BytesReceived, this, &LineBridge::BytesReceived);
 }
 
 bool LineBridge::Serves(int board) const
@@ -99,6 +100,7 @@ void LineBridge::TryOpen()
     m_session.StartPolling(tickMs);
     for (auto& watch : m_watches)
         watch->Start();
+    SetOpen(true);
 }
 
 void LineBridge::PollNextBoard()
@@ -128,6 +130,7 @@ void LineBridge::OnLost(const serial::PortProblem& problem, bool awaited)
     qWarning().noquote() << QStringLiteral("%1: lost (%2)").arg(Name(), problem.DeviceAndReason());
     for (auto& watch : m_watches)
         watch->LineLost();
+    SetOpen(false);
     if (!awaited) {
         // A device that cannot be known again is opened anew by its name.
         m_session.Close();
@@ -140,6 +143,15 @@ void LineBridge::OnBack()
     qInfo().noquote() << QStringLiteral("%1: back on %2").arg(Name(), m_link.openDevice());
     for (auto& watch : m_watches)
         watch->Start();
+    SetOpen(true);
+}
+
+void LineBridge::SetOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    emit OpenChanged(open);
 }
 
 QString LineBridge::Send(int board, std::uint8_t code, const std::vector<int>& values)

@@ -36,6 +36,8 @@ public:
     const LineConfig& config() const { return m_config; }
     bool Serves(int board) const;
     BoardState state(int board) const;
+    // The port is open and not lost.
+    bool open() const { return m_open; }
 
     // Opens the port and starts polling.
     void Start();
@@ -49,6 +51,10 @@ signals:
     // A status reply from `board`, read at `msSinceEpoch`.
     void StatusRead(int board, qint64 msSinceEpoch, const protocol::GripperStatus& status);
     void StateChanged(int board, bridge::BoardState state);
+    // The port came open, or was lost.
+    void OpenChanged(bool open);
+    // The bytes the line received, as they came.
+    void BytesReceived(const QByteArray& bytes);
 
 private:
     void TryOpen();
@@ -58,6 +64,7 @@ private:
     void OnBack();
     BoardWatch* Watch(int board) const;
     QString Name() const;
+    void SetOpen(bool open);
 
     LineConfig m_config;
     gripper::SerialLink m_link;
@@ -66,6 +73,7 @@ private:
     std::size_t m_nextBoard = 0;
     QTimer m_openRetry;
     QString m_lastOpenProblem;  // said once, not at every retry
+    bool m_open = false;
 };
 
 }  // namespace bridge

@@ -2,6 +2,8 @@
 
 #include "bridge/BridgeMessages.h"
 #include "bridge/CommandRequest.h"
+#include "mqtt/LineFrame.h"
+#include "mqtt/LineState.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -31,6 +33,11 @@ StationBridge::StationBridge(const BridgeConfig& config, QObject* parent)
         connect(line.get(), &LineBridge::StateChanged, this, [this](int board, BoardState state) {
             m_mqtt.Publish(m_topics.boardState(board), BoardStateName(state), 1, true);
         });
+        LineBridge* bridged = line.get();
+        connect(bridged, &LineBridge::OpenChanged, this, [this, bridged] { PublishLineState(*bridged); });
+        connect(bridged, &LineBridge::BytesReceived, this, [this, bridged](const QByteArray& bytes) {
+            m_mqtt.Publish(m_topics.lineRx(bridged->config().number), bytes, 0, false);
+        });
         m_lines.push_back(std::move(line));
     }
     connect(&m_mqtt, &mqtt::MqttClient::Connected, this, &StationBridge::OnConnected);
@@ -56,12 +63,22 @@ void StationBridge::OnConnected()
     for (const auto& line : m_lines) {
         for (int board : line->config().boards)
             m_mqtt.Publish(m_topics.boardState(board), BoardStateName(line->state(board)), 1, true);
+        PublishLineState(*line);
     }
     m_mqtt.Subscribe(m_topics.anyCommand(), 0);
+    m_mqtt.Subscribe(m_topics.anyLineTx(), 0);
+}
+
+void StationBridge::PublishLineState(const LineBridge& line)
+{
+    const mqtt::LineState state{line.open(), m_config.station.commands, line.config().boards};
+    m_mqtt.Publish(m_topics.lineState(line.config().number), mqtt::LineStateJson(state), 1, true);
 }
 
 void StationBridge::OnMessage(const QString& topic, const QByteArray& payload, bool retained)
 {
+    if (const auto number = m_topics.TxLine(topic))
+        return OnLineFrame(*number, payload, retained);
     const auto board = m_topics.CommandBoard(topic);
     LineBridge* line = board ? LineOf(*board) : nullptr;
     if (!line)
@@ -79,10 +96,45 @@ void StationBridge::OnMessage(const QString& topic, const QByteArray& payload, b
     m_mqtt.Publish(m_topics.result(*board), ResultJson(request.id, {}), 1, false);
 }
 
+// A frame from a remote console or varnexctl goes on the line as the
+// bridge's own commands go: checked, at once or never, an emergency stop
+// ahead of frames waiting for their gap. Only refusals are answered: a
+// console polling from afar would otherwise get a result five times a
+// second.
+void StationBridge::OnLineFrame(int number, const QByteArray& frame, bool retained)
+{
+    LineBridge* line = LineByNumber(number);
+    if (!line)
+        return;  // no line of this station: nobody to answer
+    const mqtt::LineFrame read = mqtt::ReadLineFrame(frame, line->config().boards);
+    QString error;
+    if (retained)
+        error = QStringLiteral("a retained frame is refused: it is no live command");
+    else if (!m_config.station.commands)
+        error = QStringLiteral("commands are not allowed on this station (commands=false)");
+    else if (!read.accepted())
+        error = read.error;
+    else
+        error = line->Send(read.address, read.code, read.values);
+    if (error.isEmpty())
+        return;
+    qWarning().noquote() << QStringLiteral("line %1: frame refused: %2").arg(number).arg(error);
+    m_mqtt.Publish(m_topics.lineResult(number), FrameRefusalJson(frame, error), 1, false);
+}
+
 void StationBridge::Refuse(int board, const QJsonValue& id, const QString& error)
 {
     qWarning().noquote() << QStringLiteral("board %1: command refused: %2").arg(board).arg(error);
     m_mqtt.Publish(m_topics.result(board), ResultJson(id, error), 1, false);
+}
+
+LineBridge* StationBridge::LineByNumber(int number) const
+{
+    for (const auto& line : m_lines) {
+        if (line->config().number == number)
+            return line.get();
+    }
+    return nullptr;
 }
 
 LineBridge* StationBridge::LineOf(int board) const

@@ -9,6 +9,10 @@
 // so the broker keeps nothing for the bridge while it is away. Each command
 // gets its result. Publishing stops while the broker is away; the lines go
 // on polling, and the retained states are published again on reconnecting.
+//
+// Each line is also open to consoles and varnexctl from afar: its received
+// bytes go out as they come, and command frames for its boards are taken
+// and checked as the commands are.
 
 #include "bridge/BoardWatch.h"
 #include "bridge/BridgeConfig.h"
@@ -38,8 +42,11 @@ public:
 private:
     void OnConnected();
     void OnMessage(const QString& topic, const QByteArray& payload, bool retained);
+    void OnLineFrame(int number, const QByteArray& frame, bool retained);
     void Refuse(int board, const QJsonValue& id, const QString& error);
+    void PublishLineState(const LineBridge& line);
     LineBridge* LineOf(int board) const;
+    LineBridge* LineByNumber(int number) const;
 
     BridgeConfig m_config;
     mqtt::Topics m_topics;

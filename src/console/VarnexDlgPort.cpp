@@ -5,6 +5,7 @@
 
 #include "console/ControlIds.h"
 #include "console/PortListField.h"
+#include "portlink/PortField.h"
 #include "serial/PortName.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ void CMainDlg::OnOpenPort()
     }
 
     const QString text = m_cboPort->currentText();
-    const auto device = serial::ResolvePortField(text, m_portField->ports());
+    const auto device = gripper::ResolvePortOrRemote(text, m_portField->ports());
     if (!device) {
         MessageBox(QStringLiteral("请选择串口号，或输入串口设备的路径（例如 %1）。").arg(serial::TypedPortExample()));
         return;

@@ -7,7 +7,7 @@
 #include "ctl/CommandContext.h"
 #include "ctl/PortProblemWords.h"
 #include "ctl/StopSignal.h"
-#include "link/SerialLink.h"
+#include "portlink/PortLink.h"
 #include "protocol/Protocol.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ namespace {
 int RunOnLine(const CtlRequest& request, RecordWriter& out)
 {
     const QString device = ChoosePort(request.port);
-    gripper::SerialLink link;
+    gripper::PortLink link;
     gripper::Session session(link);
     LineWait wait(link);
     try {

@@ -2,7 +2,7 @@
 
 #include "ctl/Failure.h"
 #include "serial/PortDiscovery.h"
-#include "serial/PortName.h"
+#include "portlink/PortField.h"
 
 #include <QStringList>
 
@@ -15,7 +15,7 @@ QString ChoosePort(const QString& typed)
     if (!typed.isEmpty()) {
         // Simulator ports are found by name without asking the system for
         // its serial devices, which is the slow part of a listing.
-        const auto device = serial::ResolvePortField(typed, {});
+        const auto device = gripper::ResolvePortOrRemote(typed, {});
         if (!device)
             throw Failure(kExitPortNotOpened, QStringLiteral("--port %1 names no port").arg(typed));
         return *device;

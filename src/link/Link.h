@@ -10,6 +10,7 @@
 // file that includes <unistd.h>.
 
 #include "protocol/FrameAssembler.h"
+#include "protocol/ReplyStream.h"
 #include "protocol/ResponseDecoder.h"
 #include "serial/CommError.h"
 #include "serial/PortDiscovery.h"
@@ -88,6 +89,15 @@ signals:
     // The ports found now: when devices came or went, and each second while
     // a lost port is awaited.
     void PortsListed(const QList<serial::PortEntry>& ports);
+
+protected:
+    // Reports bytes received, and the replies `replies` takes from them, as
+    // the signals above say.
+    void TakeReceived(const QByteArray& input, protocol::ReplyStream& replies);
+    // Reports what became of one frame on the line.
+    void ReportFrameEnd(const protocol::ReplyEvent& event);
+    // A good reply came: called before it is reported.
+    virtual void Answered() {}
 };
 
 }  // namespace gripper

@@ -159,21 +159,7 @@ void SerialLink::TakeNextShare()
     const QByteArray input = m_line.Read(kBytesPerTurn);
     if (input.isEmpty())
         return;
-    emit BytesReceived(input);
-    const QByteArrayView bytes(input);
-    qsizetype taken = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const std::vector<protocol::ReplyEvent> events = m_replies.Feed(static_cast<std::uint8_t>(bytes[i]));
-        if (events.empty())
-            continue;
-        if (i > taken)
-            emit BytesTaken(bytes.sliced(taken, i - taken));
-        taken = i;
-        for (const protocol::ReplyEvent& event : events)
-            ReportFrameEnd(event);
-    }
-    if (bytes.size() > taken)
-        emit BytesTaken(bytes.sliced(taken));
+    TakeReceived(input, m_replies);
     // Every byte is taken, in order, however many came: the rest in the
     // turns that follow.
     if (m_line.BytesAvailable() > 0)
@@ -190,14 +176,10 @@ std::vector<protocol::FeedResult> SerialLink::FeedRxByte(std::uint8_t b)
     return fates;
 }
 
-void SerialLink::ReportFrameEnd(const protocol::ReplyEvent& event)
+// Before the reply is reported: a frame sent in answer to it goes at once.
+void SerialLink::Answered()
 {
-    emit FrameEnded(event.fate);
-    if (event.fate != protocol::FeedResult::FrameGood)
-        return;
-    // Before the reply is reported: a frame sent in answer to it goes at once.
     m_pacer.Answered();
-    emit ReplyDecoded(event.reply.address, event.reply.code, event.reply.values);
 }
 
 // Signalled from inside the access that found the loss: reported from the

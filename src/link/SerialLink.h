@@ -74,7 +74,7 @@ private:
     // replies they end, and leaves the rest to the next turn of the event
     // loop.
     void TakeNextShare();
-    void ReportFrameEnd(const protocol::ReplyEvent& event);
+    void Answered() override;
     // The device went away under the open port: what came before it went is
     // taken first, then the loss is reported, from the event loop.
     void OnDeviceGone();

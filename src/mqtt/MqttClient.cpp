@@ -2,11 +2,13 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QMetaObject>
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace mqtt {
 
@@ -37,7 +39,7 @@ MqttClient::MqttClient(const BrokerConfig& broker, const QString& clientId, cons
     : QObject(parent), m_broker(broker)
 {
     static MosquittoLibrary library;
-    m_mosq = mosquitto_new(clientId.toUtf8().constData(), true, this);
+    m_mosq = mosquitto_new(OrNull(Utf8OrNull(clientId)), true, this);
     if (!m_mosq)
         throw ConfigError("libmosquitto could not make a client");
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -58,9 +60,11 @@ MqttClient::MqttClient(const BrokerConfig& broker, const QString& clientId, cons
                                   .arg(QString::fromUtf8(mosquitto_strerror(rc)))
                                   .toStdString());
     }
-    const QByteArray willTopic = will.topic.toUtf8();
-    mosquitto_will_set_v5(m_mosq, willTopic.constData(), static_cast<int>(will.payload.size()),
-                          will.payload.constData(), 1, true, nullptr);
+    if (!will.topic.isEmpty()) {
+        const QByteArray willTopic = will.topic.toUtf8();
+        mosquitto_will_set_v5(m_mosq, willTopic.constData(), static_cast<int>(will.payload.size()),
+                              will.payload.constData(), 1, true, nullptr);
+    }
 
     m_keepAlive.setInterval(1000);
     connect(&m_keepAlive, &QTimer::timeout, this, [this] {
@@ -110,12 +114,14 @@ void MqttClient::Connect()
     const int rc = mosquitto_connect_bind_async(m_mosq, m_broker.host.toUtf8().constData(), m_broker.port,
                                                 m_broker.keepAliveS, nullptr);
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq) < 0) {
+        const QString reason = QStringLiteral("broker %1:%2 not reached: %3")
+                                   .arg(m_broker.host)
+                                   .arg(m_broker.port)
+                                   .arg(QString::fromUtf8(mosquitto_strerror(rc)));
         if (m_failures == 0)
-            qWarning().noquote() << QStringLiteral("broker %1:%2 not reached: %3")
-                                        .arg(m_broker.host)
-                                        .arg(m_broker.port)
-                                        .arg(QString::fromUtf8(mosquitto_strerror(rc)));
+            Log(QtWarningMsg, reason);
         ScheduleReconnect();
+        emit ConnectFailed(reason);
         return;
     }
     WatchSocket();
@@ -182,12 +188,36 @@ void MqttClient::OnWritable()
         ScheduleReconnect();
 }
 
-bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain)
+// libmosquitto calls back from inside its reading and writing, holding its
+// own locks: a listener that waited there in an event loop of its own (a
+// message box, say) would read again and never get them. So what the
+// callbacks report is handed on from the event loop, in order.
+template <typename Report>
+void MqttClient::Later(Report report)
+{
+    QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
+}
+
+void MqttClient::Log(QtMsgType type, const QString& text) const
+{
+    if (!m_logging)
+        return;
+    if (type == QtInfoMsg)
+        qInfo().noquote() << text;
+    else
+        qWarning().noquote() << text;
+}
+
+bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain, int expiryS)
 {
     if (!m_connected)
         return false;
-    const int rc = mosquitto_publish(m_mosq, nullptr, topic.toUtf8().constData(), static_cast<int>(payload.size()),
-                                     payload.constData(), qos, retain);
+    mosquitto_property* properties = nullptr;
+    if (expiryS > 0)
+        mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, static_cast<std::uint32_t>(expiryS));
+    const int rc = mosquitto_publish_v5(m_mosq, nullptr, topic.toUtf8().constData(), static_cast<int>(payload.size()),
+                                        payload.constData(), qos, retain, properties);
+    mosquitto_property_free_all(&properties);
     UpdateWriteWatch();
     return rc == MOSQ_ERR_SUCCESS;
 }
@@ -203,16 +233,18 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc, int, const mosquitto_
 {
     auto* client = static_cast<MqttClient*>(self);
     if (rc != 0) {
-        qWarning().noquote() << QStringLiteral("broker %1:%2 refused the connection: %3")
-                                    .arg(client->m_broker.host)
-                                    .arg(client->m_broker.port)
-                                    .arg(QString::fromUtf8(mosquitto_reason_string(rc)));
+        const QString reason = QStringLiteral("broker %1:%2 refused the connection: %3")
+                                   .arg(client->m_broker.host)
+                                   .arg(client->m_broker.port)
+                                   .arg(QString::fromUtf8(mosquitto_reason_string(rc)));
+        client->Log(QtWarningMsg, reason);
+        client->m_refusal = reason;
         return;  // the broker closes the connection; OnDisconnect plans the next try
     }
-    qInfo().noquote() << QStringLiteral("connected to broker %1:%2").arg(client->m_broker.host).arg(client->m_broker.port);
+    client->Log(QtInfoMsg, QStringLiteral("connected to broker %1:%2").arg(client->m_broker.host).arg(client->m_broker.port));
     client->m_failures = 0;
     client->m_connected = true;
-    emit client->Connected();
+    client->Later([client] { emit client->Connected(); });
 }
 
 void MqttClient::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*)
@@ -222,20 +254,28 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_pr
     client->m_connected = false;
     if (client->m_stopping)
         return;
-    if (was) {
-        qWarning().noquote() << QStringLiteral("broker connection lost (%1); reconnecting")
-                                    .arg(QString::fromUtf8(mosquitto_strerror(rc)));
-        emit client->Disconnected();
-    }
     client->ScheduleReconnect();
+    if (was) {
+        client->Log(QtWarningMsg, QStringLiteral("broker connection lost (%1); reconnecting")
+                                      .arg(QString::fromUtf8(mosquitto_strerror(rc))));
+        client->Later([client] { emit client->Disconnected(); });
+        return;
+    }
+    const QString reason = client->m_refusal.isEmpty() ? QStringLiteral("broker %1:%2 not reached: %3")
+                                                             .arg(client->m_broker.host)
+                                                             .arg(client->m_broker.port)
+                                                             .arg(QString::fromUtf8(mosquitto_strerror(rc)))
+                                                       : client->m_refusal;
+    client->m_refusal.clear();
+    client->Later([client, reason] { emit client->ConnectFailed(reason); });
 }
 
 void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*)
 {
     auto* client = static_cast<MqttClient*>(self);
-    emit client->MessageArrived(QString::fromUtf8(message->topic),
-                                QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
-                                message->retain);
+    client->Later([client, topic = QString::fromUtf8(message->topic),
+                   payload = QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
+                   retained = message->retain] { emit client->MessageArrived(topic, payload, retained); });
 }
 
 }  // namespace mqtt

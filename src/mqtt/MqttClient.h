@@ -24,7 +24,7 @@ typedef struct mqtt5__property mosquitto_property;
 namespace mqtt {
 
 struct Will {
-    QString topic;
+    QString topic;  // none when empty
     QByteArray payload;  // published retained
 };
 
@@ -32,7 +32,8 @@ class MqttClient final : public QObject {
     Q_OBJECT
 
 public:
-    // Throws ConfigError when the TLS files cannot be used.
+    // Throws ConfigError when the TLS files cannot be used. An empty
+    // `clientId` has the broker make one up.
     MqttClient(const BrokerConfig& broker, const QString& clientId, const Will& will, QObject* parent = nullptr);
     ~MqttClient() override;
 
@@ -42,9 +43,14 @@ public:
     void Stop();
 
     bool connected() const { return m_connected; }
+    // The connection's ups and downs go to the log unless turned off here
+    // (a client that reports them in words of its own).
+    void SetLogging(bool on) { m_logging = on; }
 
     // False when there is no connection: nothing is kept to be sent later.
-    bool Publish(const QString& topic, const QByteArray& payload, int qos, bool retain);
+    // A message with an expiry (MQTT 5) is dropped by the broker when it
+    // cannot be delivered within that many seconds.
+    bool Publish(const QString& topic, const QByteArray& payload, int qos, bool retain, int expiryS = 0);
     // A message published retained keeps that flag as it is delivered, also
     // while the subscription stands (MQTT 5's retain as published).
     void Subscribe(const QString& pattern, int qos);
@@ -52,6 +58,9 @@ public:
 signals:
     void Connected();
     void Disconnected();
+    // A try to connect failed (the broker not reached, or it refused us);
+    // the next try follows by itself.
+    void ConnectFailed(const QString& reason);
     // A message on a subscribed topic; `retained` when it was published
     // retained, now or before the subscription.
     void MessageArrived(const QString& topic, const QByteArray& payload, bool retained);
@@ -68,6 +77,9 @@ private:
     void UpdateWriteWatch();
     void OnReadable();
     void OnWritable();
+    void Log(QtMsgType type, const QString& text) const;
+    template <typename Report>
+    void Later(Report report);
 
     BrokerConfig m_broker;
     mosquitto* m_mosq = nullptr;
@@ -78,6 +90,8 @@ private:
     int m_failures = 0;  // connections failed in a row, for the backoff
     bool m_connected = false;
     bool m_stopping = false;
+    bool m_logging = true;
+    QString m_refusal;  // why the broker refused the connection being made
 };
 
 }  // namespace mqtt

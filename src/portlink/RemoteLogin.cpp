@@ -1,0 +1,44 @@
+#include "portlink/RemoteLogin.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace gripper {
+
+QString RemoteLoginFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/varnex/brokers.ini");
+}
+
+mqtt::BrokerConfig ReadRemoteLogin(const RemotePortName& name)
+{
+    const QString path = RemoteLoginFile();
+    mqtt::BrokerConfig broker;
+    if (QFileInfo::exists(path)) {
+        const QList<mqtt::IniSection> sections = mqtt::ReadIniFile(path);
+        const QString withPort = QStringLiteral("%1:%2").arg(name.host).arg(name.port);
+        const mqtt::IniSection* chosen = nullptr;
+        for (const mqtt::IniSection& section : sections) {
+            if (name.port != 0 && section.name == withPort)
+                chosen = &section;
+            else if (!chosen && section.name == name.host)
+                chosen = &section;
+        }
+        if (chosen) {
+            try {
+                broker = mqtt::ReadBrokerSection(*chosen, QFileInfo(path).absolutePath());
+            } catch (const mqtt::ConfigError& error) {
+                throw mqtt::ConfigError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())).toStdString());
+            }
+        }
+    }
+    broker.host = name.host;
+    if (name.port != 0)
+        broker.port = name.port;
+    else if (broker.port == 0)
+        broker.port = broker.caFile.isEmpty() ? 1883 : 8883;
+    return broker;
+}
+
+}  // namespace gripper

@@ -1,0 +1,10 @@
+#include "portlink/RemoteLinks.h"
+
+namespace gripper {
+
+std::unique_ptr<Link> MakeRemoteLink()
+{
+    return nullptr;
+}
+
+}  // namespace gripper
