@@ -69,8 +69,9 @@ int MqttSubscriber::WaitFor(const QString& topic, const QByteArray& text, int ti
 bool PublishMqtt(const MqttLogin& login, const MqttPublish& message)
 {
     QStringList arguments = login.Arguments();
+    // The payload goes through stdin, so that any bytes can be sent.
     arguments << QStringLiteral("-q") << QStringLiteral("1") << QStringLiteral("-t") << message.topic
-              << QStringLiteral("-m") << QString::fromUtf8(message.payload);
+              << (message.payload.isEmpty() ? QStringLiteral("-n") : QStringLiteral("-s"));
     if (message.retain)
         arguments << QStringLiteral("-r");
     if (message.expirySeconds > 0)
@@ -79,5 +80,7 @@ bool PublishMqtt(const MqttLogin& login, const MqttPublish& message)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("mosquitto_pub"), arguments);
+    process.write(message.payload);
+    process.closeWriteChannel();
     return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
