@@ -102,8 +102,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         const QString dir = m_dir.path();
         WriteFile(m_dir.filePath("passwd"), {});
-        for (const QString& user : {"station", "ops", "viewer"}) {
-            QProcess::execute("mosquitto_passwd", {"-b", m_dir.filePath("passwd"), user, user + QStringLiteral("-pw")});
+        for (const char* user : {"station", "ops", "viewer"}) {
+            QProcess::execute("mosquitto_passwd", {"-b", m_dir.filePath("passwd"), user, QString::fromLatin1(user) + "-pw"});
         }
         WriteFile(m_dir.filePath("station.pw"), "station-pw\n", QFile::ReadOwner | QFile::WriteOwner);
         // The stations' bridges own their topics; ops works lines from afar;
@@ -127,7 +127,7 @@ private slots:
         m_quietSim = std::make_unique<SimProcess>(QStringLiteral("SIMRRO"), QStringList{"--boards", "1,2"});
         m_quietBridge = std::make_unique<BridgeProcess>(WriteStation(QStringLiteral("ro1"), false, QStringLiteral("SIMRRO")));
         MqttSubscriber sub({m_port, "viewer", "viewer-pw"}, "varnex/+/line/1/state");
-        for (const QString& station : {"rem1", "ro1"}) {
+        for (const QString station : {"rem1", "ro1"}) {
             QVERIFY2(sub.WaitFor("varnex/" + station + "/line/1/state", "open", 10000) >= 0,
                      qPrintable(m_bridge->output() + m_quietBridge->output()));
         }
