@@ -133,8 +133,9 @@ private slots:
         }
     }
 
-    // varnexctl on a remote line: a status, a grab held, and a board the
-    // line does not serve refused before anything is sent.
+    // varnexctl on a remote line: a status, a grab held, a board the line
+    // does not serve refused before anything is sent, and a login the
+    // broker lets read but not send.
     void varnexctlWorksARemoteLine()
     {
         const QString port = Url("rem1/1");
@@ -146,6 +147,14 @@ private slots:
         CtlRun other = RunCtl({"--port", port, "--board", "9", "status"});
         QCOMPARE(other.exitCode, 5);
         QVERIFY2(other.err.contains("board 9 is not on this line"), qPrintable(other.err));
+
+        // A login that may look but not command: the broker's refusal of
+        // the frame is told, not waited out as a silent board.
+        WriteLogin(QStringLiteral("viewer"), QStringLiteral("viewer-pw"));
+        CtlRun denied = RunCtl({"--port", port, "status"});
+        WriteLogin(QStringLiteral("ops"), QStringLiteral("ops-pw"));
+        QCOMPARE(denied.exitCode, 5);
+        QVERIFY2(denied.err.contains("refuses this login's frames"), qPrintable(denied.err));
     }
 
     // Every way an opening can fail says why, and shows no password typed

@@ -46,6 +46,7 @@ MqttClient::MqttClient(const BrokerConfig& broker, const QString& clientId, cons
     mosquitto_connect_v5_callback_set(m_mosq, &MqttClient::OnConnect);
     mosquitto_disconnect_v5_callback_set(m_mosq, &MqttClient::OnDisconnect);
     mosquitto_message_v5_callback_set(m_mosq, &MqttClient::OnMessage);
+    mosquitto_publish_v5_callback_set(m_mosq, &MqttClient::OnPublish);
     if (!broker.user.isEmpty()) {
         mosquitto_username_pw_set(m_mosq, broker.user.toUtf8().constData(),
                                   OrNull(Utf8OrNull(broker.password)));
@@ -276,6 +277,15 @@ void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* mess
     client->Later([client, topic = QString::fromUtf8(message->topic),
                    payload = QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
                    retained = message->retain] { emit client->MessageArrived(topic, payload, retained); });
+}
+
+void MqttClient::OnPublish(mosquitto*, void* self, int, int reasonCode, const mosquitto_property*)
+{
+    if (reasonCode < MQTT_RC_UNSPECIFIED)
+        return;
+    auto* client = static_cast<MqttClient*>(self);
+    const QString reason = QString::fromUtf8(mosquitto_reason_string(reasonCode));
+    client->Later([client, reason] { emit client->PublishRefused(reason); });
 }
 
 }  // namespace mqtt

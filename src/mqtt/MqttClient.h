@@ -61,6 +61,9 @@ signals:
     // A try to connect failed (the broker not reached, or it refused us);
     // the next try follows by itself.
     void ConnectFailed(const QString& reason);
+    // The broker refused a message published with QoS 1 (MQTT 5: its ACL
+    // denied it, say): `reason` in the broker's words.
+    void PublishRefused(const QString& reason);
     // A message on a subscribed topic; `retained` when it was published
     // retained, now or before the subscription.
     void MessageArrived(const QString& topic, const QByteArray& payload, bool retained);
@@ -69,6 +72,7 @@ private:
     static void OnConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property*);
     static void OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property*);
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*);
+    static void OnPublish(mosquitto*, void* self, int mid, int reasonCode, const mosquitto_property*);
 
     void Connect();
     void WatchSocket();

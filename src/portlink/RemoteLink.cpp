@@ -50,6 +50,7 @@ bool RemoteLink::Open(const serial::PortEntry& port)
     m_topics.emplace(name->station);
     connect(m_client.get(), &mqtt::MqttClient::Connected, this, &RemoteLink::OnConnected);
     connect(m_client.get(), &mqtt::MqttClient::Disconnected, this, &RemoteLink::OnDisconnected);
+    connect(m_client.get(), &mqtt::MqttClient::PublishRefused, this, &RemoteLink::OnFrameDenied);
     connect(m_client.get(), &mqtt::MqttClient::MessageArrived, this,
             [this](const QString& topic, const QByteArray& payload) { OnMessage(topic, payload); });
 
@@ -112,6 +113,7 @@ void RemoteLink::Close()
     m_stationOnline.reset();
     m_line.reset();
     m_lost.reset();
+    m_denied.reset();
     m_reported = false;
 }
 
@@ -180,8 +182,18 @@ void RemoteLink::OnMessage(const QString& topic, const QByteArray& payload)
     UpdateReach();
 }
 
+// The broker takes the login but not its frames for the line: no frame will
+// get through until the login is changed, so the line is lost for good.
+void RemoteLink::OnFrameDenied(const QString& reason)
+{
+    m_denied = QStringLiteral("the broker refuses this login's frames for the line (%1): see its ACL").arg(reason);
+    UpdateReach();
+}
+
 std::optional<QString> RemoteLink::Unreachable() const
 {
+    if (m_denied)
+        return m_denied;
     if (!m_connected)
         return QStringLiteral("the broker connection was lost");
     if (!m_stationOnline)
@@ -203,7 +215,7 @@ void RemoteLink::UpdateReach()
     if (why && !m_lost) {
         m_lost = ProblemOf(m_port, serial::PortProblem::Kind::Lost, *why);
         const serial::PortProblem problem = *m_lost;  // a listener may close the link
-        emit Lost(problem, true);
+        emit Lost(problem, !m_denied.has_value());
     } else if (!why && m_lost) {
         m_lost.reset();
         // Nothing that came before the loss is joined to what comes now.

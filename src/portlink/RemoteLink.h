@@ -8,7 +8,8 @@
 // bridge is online and its port is open (the line's retained state says
 // so). When any of them goes, the line is lost and awaited, as a pulled
 // adapter is; it is back by itself once all three are again (the broker is
-// tried again after 1, 2, 4 and then every 8 s). Frames are never kept for
+// tried again after 1, 2, 4 and then every 8 s). A login whose frames the
+// broker refuses (its ACL) loses the line for good. Frames are never kept for
 // a later connection, and one the broker cannot deliver within 2 s is
 // dropped there, never sent late.
 
@@ -68,6 +69,7 @@ private:
     void OnMessage(const QString& topic, const QByteArray& payload);
     void OnConnected();
     void OnDisconnected();
+    void OnFrameDenied(const QString& reason);
     // Why the line cannot be worked now; none while it can.
     std::optional<QString> Unreachable() const;
     // Reports the line lost or back when that changed.
@@ -82,6 +84,7 @@ private:
     std::optional<bool> m_stationOnline;  // none until its retained state came
     std::optional<mqtt::LineState> m_line;
     std::optional<serial::PortProblem> m_lost;  // while the open line cannot be worked
+    std::optional<QString> m_denied;  // the broker refused a frame: why
     bool m_reported = false;  // the opening is done: changes of reach are reported
     int m_boardId = -1;
     protocol::ReplyStream m_replies;
