@@ -43,7 +43,7 @@ class TrendWindow : public QWidget {
 public:
     // Looks for changes this often, and less often when a redraw costs more
     // than a tenth of the time between two.
-    static constexpr int kRedrawMs = 100;
+    static constexpr int kRedrawMs = 200;
     // The size it opens with where the screen has room, and the least.
     static constexpr QSize kWantedSize{900, 520};
     static constexpr QSize kLeastSize{480, 300};
