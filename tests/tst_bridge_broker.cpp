@@ -28,7 +28,7 @@ namespace {
 
 // Each test has a station of its own, so that no retained message of one is
 // taken for another's; a station's broker user is its name.
-const QStringList kStations{"tls1", "cmd1", "ref1", "acl1", "brk1", "kil1", "lin1", "tst1"};
+const QStringList kStations{"tls1", "cmd1", "ref1", "acl1", "brk1", "kil1", "lin1", "tst1", "tsb1"};
 
 QString Password(const QString& user)
 {
@@ -399,6 +399,53 @@ private slots:
                  sub.messages()[aborted].payload.constData());
         QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("board 1: EMERGENCY STOP") &&
                                      sim.output().contains("board 2: EMERGENCY STOP"), 3000);
+    }
+
+    // A record is retained state: a run that ends while the broker is away
+    // is published when the bridge is back (the broker, without persistence,
+    // kept nothing). The bridge stopped during a run stops the gripper and
+    // leaves the run's record, ABORTED, before it goes offline.
+    void gripTestRecordOutlivesBrokerAndBridge()
+    {
+        SimProcess sim(QStringLiteral("SIMBTSB"), {"--boards", "1", "--time-scale", "5"});
+        BridgeProcess bridge(WriteStation({"tsb1", true, false, "SIMBTSB", "1"}));
+        {
+            MqttSubscriber sub(Login("ops"), "varnex/tsb1/#");
+            QVERIFY(sub.WaitFor("varnex/tsb1/1/state", "answering", 10000) >= 0);
+            PublishMqtt(Login("ops"), {"varnex/tsb1/1/command",
+                                       R"({"id":"b1","command":"test","cycles":2,"speed":1000,"hold_ms":200,"dut":"GR-B"})"});
+            QVERIFY(sub.WaitFor("varnex/tsb1/1/result", "\"sent\":true", 5000) >= 0);
+        }
+        m_broker->Kill();
+        QTRY_VERIFY_WITH_TIMEOUT(bridge.output().contains("board 1: grip test PASS"), 10000);
+        m_broker->Start();
+        {
+            MqttSubscriber back(Login("viewer"), "varnex/tsb1/state");
+            QVERIFY2(back.WaitFor("varnex/tsb1/state", "online", 12000) >= 0, qPrintable(bridge.output()));
+            MqttSubscriber late(Login("viewer"), "varnex/tsb1/1/test");
+            const int at = late.WaitFor([](const MqttMessage& m) { return m.retained; }, 5000);
+            QVERIFY2(at >= 0, qPrintable(bridge.output()));
+            const QJsonObject record = Json(late.messages()[at].payload);
+            QCOMPARE(record["outcome"].toString(), "PASS");
+            QCOMPARE(record["dut_id"].toString(), "GR-B");
+        }
+
+        MqttSubscriber sub(Login("ops"), "varnex/tsb1/#");
+        QVERIFY(sub.WaitFor("varnex/tsb1/state", "online", 5000) >= 0);
+        const int from = sub.messages().size();
+        PublishMqtt(Login("ops"), {"varnex/tsb1/1/command", R"({"id":"b2","command":"test","cycles":1000,"speed":1000})"});
+        QVERIFY(sub.WaitFor("varnex/tsb1/1/result", "b2", 5000, from) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().count("board 1: GRAB") == 3, 5000);
+        QCOMPARE(bridge.Stop(), 0);
+        const int ended = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tsb1/1/test"; }, 5000, from);
+        QVERIFY(ended >= 0);
+        const QJsonObject record = Json(sub.messages()[ended].payload);
+        QCOMPARE(record["outcome"].toString(), "ABORTED");
+        QVERIFY(record["outcome_details"].toArray().at(0).toObject()["description"].toString().startsWith(
+            "the bridge was stopped"));
+        const int offline = sub.WaitFor("varnex/tsb1/state", "offline", 5000, from);
+        QVERIFY(offline > ended);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("board 1: EMERGENCY STOP"), 3000);
     }
 
     // Killed outright, the bridge says goodbye through its last will.
