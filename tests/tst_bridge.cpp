@@ -290,9 +290,9 @@ private slots:
         QVERIFY(!request.plan);
     }
 
-    // A test on a line whose port is not open is refused before anything
-    // runs: no record, and the line's polling is not held.
-    void testRefusedOnLostLine()
+    // A test on a line whose port is not open, or once the bridge is
+    // stopping, is refused before anything runs: no record.
+    void testRefusedBeforeItRuns()
     {
         bridge::LineConfig config;
         config.section = QStringLiteral("line1");
@@ -305,6 +305,8 @@ private slots:
         griptest::GripPlan plan;
         plan.FillDefaultLimits();
         QCOMPARE(tests.Start(line, 1, plan), "line1 is lost: its port NOSUCHPORT is not open");
+        tests.Shutdown(QStringLiteral("the bridge was stopped"));
+        QCOMPARE(tests.Start(line, 1, plan), "the bridge is stopping");
         QCOMPARE(records.count(), 0);
         QVERIFY(tests.records().empty());
     }

@@ -357,7 +357,7 @@ private slots:
         const int ended = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tst1/1/test"; }, 30000, from);
         QVERIFY2(ended >= 0, qPrintable(bridge.output()));
         const QJsonObject record = Json(sub.messages()[ended].payload);
-        QCOMPARE(record["outcome"].toString(), "FAIL");
+        QVERIFY2(record["outcome"].toString() == "FAIL", sub.messages()[ended].payload.constData());
         QCOMPARE(record["dut_id"].toString(), "GR-9");
         QCOMPARE(record["station_id"].toString(), "tst1");
         QCOMPARE(record["phases"].toArray().size(), 4);  // three cycles and the summary

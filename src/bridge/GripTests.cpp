@@ -11,8 +11,8 @@ namespace bridge {
 
 namespace {
 
-// The longest AbortAll waits for the runs to end: their stop frames out.
-constexpr int kAbortWaitMs = griptest::GripTestRun::kStopWaitMs + 400;
+// The longest Shutdown waits for the runs to end: their stop frames out.
+constexpr int kShutdownWaitMs = griptest::GripTestRun::kStopWaitMs + 400;
 
 }  // namespace
 
@@ -20,6 +20,8 @@ GripTests::GripTests(const QString& station, QObject* parent) : QObject(parent),
 
 QString GripTests::Start(LineBridge& line, int board, griptest::GripPlan plan)
 {
+    if (m_shutDown)
+        return QStringLiteral("the bridge is stopping");
     for (const BoardGripTest* test : m_running) {
         if (test->board() == board)
             return QStringLiteral("board %1 is already running a grip test").arg(board);
@@ -37,11 +39,20 @@ QString GripTests::Start(LineBridge& line, int board, griptest::GripPlan plan)
     connect(test, &BoardGripTest::Finished, this,
             [this, test](int finishedBoard, const QByteArray& record) { OnFinished(test, finishedBoard, record); });
     m_running.push_back(test);
-    return test->Start();
+    const QString error = test->Start();
+    // A run that ended as it started has gone already; one that never began
+    // goes here.
+    const auto kept = std::find(m_running.begin(), m_running.end(), test);
+    if (!error.isEmpty() && kept != m_running.end()) {
+        m_running.erase(kept);
+        test->deleteLater();
+    }
+    return error;
 }
 
-void GripTests::AbortAll(const QString& reason)
+void GripTests::Shutdown(const QString& reason)
 {
+    m_shutDown = true;
     const std::vector<BoardGripTest*> tests = m_running;
     QEventLoop loop;
     for (BoardGripTest* test : tests) {
@@ -54,7 +65,7 @@ void GripTests::AbortAll(const QString& reason)
         test->Abort(reason);
     if (m_running.empty())
         return;
-    QTimer::singleShot(kAbortWaitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kShutdownWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

@@ -25,13 +25,14 @@ public:
     // `station` names the test station in a plan that names none.
     explicit GripTests(const QString& station, QObject* parent = nullptr);
 
-    // Starts `plan` on `board` of `line`. Why it cannot run (the board or
-    // its line busy with a test, the line lost, the run refused at its
-    // start); empty when it runs.
+    // Starts `plan` on `board` of `line`. Why it cannot run (the bridge
+    // stopping, the board or its line busy with a test, the line lost, the
+    // run refused at its start); empty when it runs.
     QString Start(LineBridge& line, int board, griptest::GripPlan plan);
-    // Ends every test ABORTED with `reason`, and waits (briefly) for their
-    // stop frames to go out and their records to be kept.
-    void AbortAll(const QString& reason);
+    // The bridge is stopping: ends every test ABORTED with `reason`, waits
+    // (briefly) for their stop frames to go out and their records to be
+    // kept, and starts no test from now on.
+    void Shutdown(const QString& reason);
 
     // Each board's last record, by board.
     const std::map<int, QByteArray>& records() const { return m_records; }
@@ -46,6 +47,7 @@ private:
     QString m_station;
     std::vector<BoardGripTest*> m_running;  // children of this object
     std::map<int, QByteArray> m_records;
+    bool m_shutDown = false;
 };
 
 }  // namespace bridge

@@ -57,7 +57,7 @@ void StationBridge::Start()
 
 void StationBridge::Stop()
 {
-    m_tests.AbortAll(QStringLiteral("the bridge was stopped"));
+    m_tests.Shutdown(QStringLiteral("the bridge was stopped"));
     m_mqtt.Publish(m_topics.stationState(), kOffline, 1, true);
     m_mqtt.Stop();
 }
