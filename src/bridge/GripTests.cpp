@@ -30,7 +30,7 @@ QString GripTests::Start(LineBridge& line, int board, griptest::GripPlan plan)
                 .arg(line.config().section)
                 .arg(test->board());
     }
-    if (line.session().link().openDevice().isEmpty())
+    if (!line.open())
         return QStringLiteral("%1 is lost: its port %2 is not open").arg(line.config().section, line.config().port);
     if (plan.station.isEmpty())
         plan.station = m_station;
