@@ -36,7 +36,6 @@ public:
 
     LineBridge& line() const { return m_line; }
     int board() const { return m_board; }
-    bool running() const { return m_run.running(); }
 
     // Starts the run with the line's polling held. Why it could not start,
     // empty when it runs; Finished may come before this returns (ERROR).
