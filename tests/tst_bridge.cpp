@@ -5,6 +5,8 @@
 #include "bridge/BridgeConfig.h"
 #include "bridge/BridgeMessages.h"
 #include "bridge/CommandRequest.h"
+#include "bridge/GripTests.h"
+#include "bridge/LineBridge.h"
 #include "mqtt/PasswordFile.h"
 #include "mqtt/Topics.h"
 #include "protocol/Protocol.h"
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -232,6 +235,80 @@ private slots:
         QCOMPARE(int(request.code), code);
         QCOMPARE(QList<int>(request.values.begin(), request.values.end()), values);
         QVERIFY(request.id.isString());
+    }
+
+    // A test command's plan is read as the plan file is (its fields, ranges
+    // and messages), over the plan's defaults and with the default limits
+    // where it names none.
+    void testCommandPlan()
+    {
+        const bridge::CommandRequest request = bridge::ReadCommandRequest(
+            R"({"id":"t1","command":"test","cycles":3,"speed":800,"hold_ms":300,"dut":"GR-7",)"
+            R"("limits":{"grip_time_ms":{"max":2000}}})",
+            0);
+        QVERIFY2(request.accepted(), qPrintable(request.error));
+        QVERIFY(request.plan);
+        QCOMPARE(request.id.toString(), "t1");
+        QCOMPARE(request.plan->cycles, 3);
+        QCOMPARE(request.plan->speed, 800);
+        QCOMPARE(request.plan->force, griptest::GripPlan().force);
+        QCOMPARE(request.plan->holdMs, 300);
+        QCOMPARE(request.plan->dut, "GR-7");
+        QCOMPARE(request.plan->LimitsOf(griptest::Measure::GripTime).max, 2000.0);
+        QCOMPARE(request.plan->LimitsOf(griptest::Measure::HoldMinStrain).min, 180.0);
+        QVERIFY(!bridge::ReadCommandRequest(R"({"id":"g","command":"grab","speed":500,"force":200})", 0).plan);
+    }
+
+    void testCommandRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no cycles") << QByteArray(R"({"id":"t1","command":"test","speed":800})")
+                                   << "test needs \"cycles\"";
+        QTest::newRow("varnexctl's option name") << QByteArray(R"({"id":"t2","command":"test","cycles":3,"hold":300})")
+                                                 << "test: unknown field \"hold\"";
+        QTest::newRow("out of range") << QByteArray(R"({"id":"t3","command":"test","cycles":0})")
+                                      << "test: cycles must be from 1 to 1000000";
+        QTest::newRow("wrong type") << QByteArray(R"({"id":"t4","command":"test","cycles":3,"dut":7})")
+                                    << "test: \"dut\" must be a text";
+        QTest::newRow("limits crossed")
+            << QByteArray(R"({"id":"t5","command":"test","cycles":3,"limits":{"grip_time_ms":{"min":5,"max":1}}})")
+            << "test: the limits of grip_time_ms: min is above max";
+        QTest::newRow("stale") << QStringLiteral(R"({"id":"t6","command":"test","cycles":3,"time":"%1"})")
+                                      .arg(TimeBefore(QDateTime::currentMSecsSinceEpoch(), 2500))
+                                      .toUtf8()
+                               << "stale: sent";
+        QTest::newRow("malformed") << QByteArray(R"({"id":"t7","command":"test","cycles":)") << "malformed JSON";
+    }
+
+    void testCommandRefusals()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, error);
+        const bridge::CommandRequest request = bridge::ReadCommandRequest(payload, QDateTime::currentMSecsSinceEpoch());
+        QVERIFY2(request.error.startsWith(error), qPrintable(request.error));
+        QVERIFY(!request.plan);
+    }
+
+    // A test on a line whose port is not open, or once the bridge is
+    // stopping, is refused before anything runs: no record.
+    void testRefusedBeforeItRuns()
+    {
+        bridge::LineConfig config;
+        config.section = QStringLiteral("line1");
+        config.number = 1;
+        config.port = QStringLiteral("NOSUCHPORT");
+        config.boards = {1, 2};
+        bridge::LineBridge line(config);
+        bridge::GripTests tests(QStringLiteral("st1"));
+        QSignalSpy records(&tests, &bridge::GripTests::RecordReady);
+        griptest::GripPlan plan;
+        plan.FillDefaultLimits();
+        QCOMPARE(tests.Start(line, 1, plan), "line1 is lost: its port NOSUCHPORT is not open");
+        tests.Shutdown(QStringLiteral("the bridge was stopped"));
+        QCOMPARE(tests.Start(line, 1, plan), "the bridge is stopping");
+        QCOMPARE(records.count(), 0);
+        QVERIFY(tests.records().empty());
     }
 
     // The result carries the id as it came, or null for a command without one.

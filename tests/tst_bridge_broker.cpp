@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -27,7 +28,7 @@ namespace {
 
 // Each test has a station of its own, so that no retained message of one is
 // taken for another's; a station's broker user is its name.
-const QStringList kStations{"tls1", "cmd1", "ref1", "acl1", "brk1", "kil1", "lin1"};
+const QStringList kStations{"tls1", "cmd1", "ref1", "acl1", "brk1", "kil1", "lin1", "tst1", "tsb1"};
 
 QString Password(const QString& user)
 {
@@ -187,13 +188,21 @@ private slots:
         }
 
         const int from = sub.messages().size();
-        QVERIFY(PublishMqtt(Login("ops"), {"varnex/tls1/1/command", R"({"id":"t1","command":"estop"})"}));
-        const int result = sub.WaitFor("varnex/tls1/1/result", "t1", 5000, from);
-        QVERIFY(result >= 0);
-        QCOMPARE(Json(sub.messages()[result].payload),
-                 (QJsonObject{{"id", "t1"}, {"sent", false},
-                              {"error", "commands are not allowed on this station (commands=false)"}}));
-        QVERIFY(!sim.output().contains("ESTOP"));
+        const QList<QPair<QString, QByteArray>> commands{
+            {"t1", R"({"id":"t1","command":"estop"})"},
+            {"t2", R"({"id":"t2","command":"test","cycles":1,"speed":1000})"},
+        };
+        for (const auto& [id, command] : commands) {
+            QVERIFY(PublishMqtt(Login("ops"), {"varnex/tls1/1/command", command}));
+            const int result = sub.WaitFor("varnex/tls1/1/result", id.toUtf8(), 5000, from);
+            QVERIFY(result >= 0);
+            QCOMPARE(Json(sub.messages()[result].payload),
+                     (QJsonObject{{"id", id}, {"sent", false},
+                                  {"error", "commands are not allowed on this station (commands=false)"}}));
+        }
+        QVERIFY(!sim.output().contains("EMERGENCY STOP"));
+        QVERIFY(!sim.output().contains("GRAB"));
+        QVERIFY(sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tls1/1/test"; }, 300, from) < 0);
 
         QCOMPARE(bridge.Stop(), 0);
         QVERIFY(sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tls1/state" && m.payload == "offline"; },
@@ -304,6 +313,139 @@ private slots:
         }
         QVERIFY(sub.WaitFor("varnex/brk1/1/status", "opening", 3000) >= 0);
         QVERIFY(bridge.output().contains("broker connection lost"));
+    }
+
+    // A grip test run from the broker: the run starts (sent:true), a second
+    // test on its board or its line is refused while it runs, the run's
+    // samples come out as the board's status while the line's other board,
+    // no longer polled, turns silent; at the end the record is on the test
+    // topic, retained, with the verdict of the simulator's missed part, and
+    // the other board answers again. Then an emergency stop to the other
+    // board of the line ends a second run ABORTED, the stop sent to both.
+    void gripTestFromTheBroker()
+    {
+        SimProcess sim(QStringLiteral("SIMBTST"), {"--boards", "1,2", "--time-scale", "5", "--miss-every", "3"});
+        BridgeProcess bridge(WriteStation({"tst1", true, false, "SIMBTST"}));
+        MqttSubscriber sub(Login("ops"), "varnex/tst1/#");
+        QVERIFY(sub.WaitFor("varnex/tst1/2/state", "answering", 10000) >= 0);
+        const int from = sub.messages().size();
+        QVERIFY(PublishMqtt(Login("ops"), {"varnex/tst1/1/command",
+                                           R"({"id":"run1","command":"test","cycles":3,"speed":1000,"hold_ms":200,)"
+                                           R"("pause_ms":50,"dut":"GR-9"})"}));
+        const int started = sub.WaitFor("varnex/tst1/1/result", "run1", 5000, from);
+        QVERIFY(started >= 0);
+        QCOMPARE(Json(sub.messages()[started].payload), (QJsonObject{{"id", "run1"}, {"sent", true}}));
+
+        struct Refusal {
+            const char* topic;
+            const char* id;
+            const char* error;
+        };
+        const QList<Refusal> refusals{
+            {"varnex/tst1/1/command", "run2", "board 1 is already running a grip test"},
+            {"varnex/tst1/2/command", "run3", "line1 is running a grip test on board 1: one test a line at a time"},
+        };
+        for (const Refusal& refusal : refusals) {
+            PublishMqtt(Login("ops"),
+                        {refusal.topic, QStringLiteral(R"({"id":"%1","command":"test","cycles":1})").arg(refusal.id).toUtf8()});
+            const int result = sub.WaitFor(QString(refusal.topic).replace("command", "result"), refusal.id, 5000, from);
+            QVERIFY(result >= 0);
+            QCOMPARE(Json(sub.messages()[result].payload),
+                     (QJsonObject{{"id", refusal.id}, {"sent", false}, {"error", refusal.error}}));
+        }
+
+        const int ended = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tst1/1/test"; }, 30000, from);
+        QVERIFY2(ended >= 0, qPrintable(bridge.output()));
+        const QJsonObject record = Json(sub.messages()[ended].payload);
+        QVERIFY2(record["outcome"].toString() == "FAIL", sub.messages()[ended].payload.constData());
+        QCOMPARE(record["dut_id"].toString(), "GR-9");
+        QCOMPARE(record["station_id"].toString(), "tst1");
+        QCOMPARE(record["phases"].toArray().size(), 4);  // three cycles and the summary
+        const QJsonObject summary = record["metadata"].toObject()["summary"].toObject();
+        QCOMPARE(summary["missed_cycles"].toInt(), 1);
+        QCOMPARE(summary["failed_cycle_list"].toArray().at(0).toObject()["cycle"].toInt(), 3);
+        QCOMPARE(record["metadata"].toObject()["board_address"].toInt(), 1);
+
+        int samples = 0;
+        int silentAt = -1;
+        for (int i = started; i < ended; ++i) {
+            const MqttMessage& m = sub.messages()[i];
+            samples += m.topic == "varnex/tst1/1/status";
+            if (m.topic == "varnex/tst1/2/state" && m.payload == "silent")
+                silentAt = i;
+            QVERIFY(m.topic != "varnex/tst1/2/status");
+        }
+        QVERIFY2(samples > 100, qPrintable(QString::number(samples)));  // a sample every 5 ms, not every 200
+        QVERIFY(silentAt >= 0);
+        QVERIFY(sub.WaitFor("varnex/tst1/2/state", "answering", 3000, ended) >= 0);
+        {
+            MqttSubscriber late(Login("viewer"), "varnex/tst1/1/test");
+            QVERIFY(late.WaitFor([&](const MqttMessage& m) { return m.retained && m.payload == sub.messages()[ended].payload; },
+                                 5000) >= 0);
+        }
+
+        const int second = sub.messages().size();
+        PublishMqtt(Login("ops"), {"varnex/tst1/2/command", R"({"id":"run4","command":"test","cycles":1000,"speed":1000})"});
+        QVERIFY(sub.WaitFor("varnex/tst1/2/result", "\"sent\":true", 5000, second) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("board 2: GRAB"), 5000);
+        PublishMqtt(Login("ops"), {"varnex/tst1/1/command", R"({"id":"stop1","command":"estop"})"});
+        QVERIFY(sub.WaitFor("varnex/tst1/1/result", "\"sent\":true", 5000, second) >= 0);
+        const int aborted = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tst1/2/test"; }, 5000, second);
+        QVERIFY(aborted >= 0);
+        const QJsonObject abortRecord = Json(sub.messages()[aborted].payload);
+        QCOMPARE(abortRecord["outcome"].toString(), "ABORTED");
+        QVERIFY2(abortRecord["outcome_details"].toArray().at(0).toObject()["description"].toString().startsWith(
+                     "the emergency stop was sent"),
+                 sub.messages()[aborted].payload.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("board 1: EMERGENCY STOP") &&
+                                     sim.output().contains("board 2: EMERGENCY STOP"), 3000);
+    }
+
+    // A record is retained state: a run that ends while the broker is away
+    // is published when the bridge is back (the broker, without persistence,
+    // kept nothing). The bridge stopped during a run stops the gripper and
+    // leaves the run's record, ABORTED, before it goes offline.
+    void gripTestRecordOutlivesBrokerAndBridge()
+    {
+        SimProcess sim(QStringLiteral("SIMBTSB"), {"--boards", "1", "--time-scale", "5"});
+        BridgeProcess bridge(WriteStation({"tsb1", true, false, "SIMBTSB", "1"}));
+        {
+            MqttSubscriber sub(Login("ops"), "varnex/tsb1/#");
+            QVERIFY(sub.WaitFor("varnex/tsb1/1/state", "answering", 10000) >= 0);
+            PublishMqtt(Login("ops"), {"varnex/tsb1/1/command",
+                                       R"({"id":"b1","command":"test","cycles":2,"speed":1000,"hold_ms":200,"dut":"GR-B"})"});
+            QVERIFY(sub.WaitFor("varnex/tsb1/1/result", "\"sent\":true", 5000) >= 0);
+        }
+        m_broker->Kill();
+        QTRY_VERIFY_WITH_TIMEOUT(bridge.output().contains("board 1: grip test PASS"), 10000);
+        m_broker->Start();
+        {
+            MqttSubscriber back(Login("viewer"), "varnex/tsb1/state");
+            QVERIFY2(back.WaitFor("varnex/tsb1/state", "online", 12000) >= 0, qPrintable(bridge.output()));
+            MqttSubscriber late(Login("viewer"), "varnex/tsb1/1/test");
+            const int at = late.WaitFor([](const MqttMessage& m) { return m.retained; }, 5000);
+            QVERIFY2(at >= 0, qPrintable(bridge.output()));
+            const QJsonObject record = Json(late.messages()[at].payload);
+            QCOMPARE(record["outcome"].toString(), "PASS");
+            QCOMPARE(record["dut_id"].toString(), "GR-B");
+        }
+
+        MqttSubscriber sub(Login("ops"), "varnex/tsb1/#");
+        QVERIFY(sub.WaitFor("varnex/tsb1/state", "online", 5000) >= 0);
+        const int from = sub.messages().size();
+        PublishMqtt(Login("ops"), {"varnex/tsb1/1/command", R"({"id":"b2","command":"test","cycles":1000,"speed":1000})"});
+        QVERIFY(sub.WaitFor("varnex/tsb1/1/result", "b2", 5000, from) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().count("board 1: GRAB") == 3, 5000);
+        QCOMPARE(bridge.Stop(), 0);
+        const int ended = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tsb1/1/test"; }, 5000, from);
+        QVERIFY(ended >= 0);
+        const QJsonObject record = Json(sub.messages()[ended].payload);
+        QCOMPARE(record["outcome"].toString(), "ABORTED");
+        QVERIFY(record["outcome_details"].toArray().at(0).toObject()["description"].toString().startsWith(
+            "the bridge was stopped"));
+        const int offline = sub.WaitFor("varnex/tsb1/state", "offline", 5000, from);
+        QVERIFY(offline > ended);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("board 1: EMERGENCY STOP"), 3000);
     }
 
     // Killed outright, the bridge says goodbye through its last will.

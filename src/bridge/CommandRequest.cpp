@@ -1,5 +1,6 @@
 #include "bridge/CommandRequest.h"
 
+#include "griptest/PlanFile.h"
 #include "protocol/Commands.h"
 #include "record/UtcTime.h"
 
@@ -16,12 +17,14 @@ namespace {
 const QString kId = QStringLiteral("id");
 const QString kCommand = QStringLiteral("command");
 const QString kTime = QStringLiteral("time");
+const QString kTest = QStringLiteral("test");
 
 QString KnownCommands()
 {
     QStringList names;
     for (const protocol::FrameType& type : protocol::kCommandTypes)
         names << QLatin1String(type.name);
+    names << kTest;
     return names.join(QStringLiteral(", "));
 }
 
@@ -57,11 +60,31 @@ QString ReadField(const protocol::PayloadField& field, const QJsonValue& value, 
     return {};
 }
 
+// "test": the object's other members read as a plan file is read, over the
+// plan's defaults, and the default limits where the plan names none.
+QString ReadTestPlan(QJsonObject object, CommandRequest& request)
+{
+    object.remove(kId);
+    object.remove(kCommand);
+    object.remove(kTime);
+    if (!object.contains(QStringLiteral("cycles")))
+        return QStringLiteral("test needs \"cycles\"");
+    griptest::GripPlan plan;
+    QString error;
+    if (!griptest::ReadPlan(QJsonDocument(object).toJson(QJsonDocument::Compact), &plan, &error))
+        return QStringLiteral("test: %1").arg(error);
+    plan.FillDefaultLimits();
+    request.plan = plan;
+    return {};
+}
+
 QString ReadCommand(const QJsonObject& object, CommandRequest& request)
 {
     const QJsonValue command = object.value(kCommand);
     if (!command.isString())
         return QStringLiteral("no \"command\" string");
+    if (command.toString() == kTest)
+        return ReadTestPlan(object, request);
     const protocol::FrameType* type = nullptr;
     for (const protocol::FrameType& candidate : protocol::kCommandTypes) {
         if (command.toString() == QLatin1String(candidate.name))

@@ -105,6 +105,8 @@ void LineBridge::TryOpen()
 
 void LineBridge::PollNextBoard()
 {
+    if (m_pollingHeld)
+        return;
     const int board = m_config.boards[m_nextBoard];
     m_nextBoard = (m_nextBoard + 1) % m_config.boards.size();
     try {

@@ -47,6 +47,12 @@ public:
     // not be sent; empty when it was.
     QString Send(int board, std::uint8_t code, const std::vector<int>& values);
 
+    // The line's session, for a grip test run on one of its boards.
+    gripper::Session& session() { return m_session; }
+    // While held, the line sends no status requests of its own: a grip test
+    // samples its board itself (see BoardGripTest).
+    void HoldPolling(bool held) { m_pollingHeld = held; }
+
 signals:
     // A status reply from `board`, read at `msSinceEpoch`.
     void StatusRead(int board, qint64 msSinceEpoch, const protocol::GripperStatus& status);
@@ -74,6 +80,7 @@ private:
     QTimer m_openRetry;
     QString m_lastOpenProblem;  // said once, not at every retry
     bool m_open = false;
+    bool m_pollingHeld = false;
 };
 
 }  // namespace bridge

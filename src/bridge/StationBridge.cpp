@@ -22,7 +22,8 @@ StationBridge::StationBridge(const BridgeConfig& config, QObject* parent)
       m_config(config),
       m_topics(config.station.name),
       m_mqtt(config.broker, QStringLiteral("varnex-bridge-") + config.station.name,
-             mqtt::Will{m_topics.stationState(), kOffline})
+             mqtt::Will{m_topics.stationState(), kOffline}),
+      m_tests(config.station.name)
 {
     for (const LineConfig& lineConfig : m_config.lines) {
         auto line = std::make_unique<LineBridge>(lineConfig);
@@ -40,6 +41,9 @@ StationBridge::StationBridge(const BridgeConfig& config, QObject* parent)
         });
         m_lines.push_back(std::move(line));
     }
+    connect(&m_tests, &GripTests::RecordReady, this, [this](int board, const QByteArray& record) {
+        m_mqtt.Publish(m_topics.test(board), record, 1, true);
+    });
     connect(&m_mqtt, &mqtt::MqttClient::Connected, this, &StationBridge::OnConnected);
     connect(&m_mqtt, &mqtt::MqttClient::MessageArrived, this, &StationBridge::OnMessage);
 }
@@ -53,6 +57,7 @@ void StationBridge::Start()
 
 void StationBridge::Stop()
 {
+    m_tests.Shutdown(QStringLiteral("the bridge was stopped"));
     m_mqtt.Publish(m_topics.stationState(), kOffline, 1, true);
     m_mqtt.Stop();
 }
@@ -65,6 +70,8 @@ void StationBridge::OnConnected()
             m_mqtt.Publish(m_topics.boardState(board), BoardStateName(line->state(board)), 1, true);
         PublishLineState(*line);
     }
+    for (const auto& [board, record] : m_tests.records())
+        m_mqtt.Publish(m_topics.test(board), record, 1, true);
     m_mqtt.Subscribe(m_topics.anyCommand(), 0);
     m_mqtt.Subscribe(m_topics.anyLineTx(), 0);
 }
@@ -90,7 +97,8 @@ void StationBridge::OnMessage(const QString& topic, const QByteArray& payload, b
         return Refuse(*board, request.id, QStringLiteral("commands are not allowed on this station (commands=false)"));
     if (!request.accepted())
         return Refuse(*board, request.id, request.error);
-    const QString error = line->Send(*board, request.code, request.values);
+    const QString error = request.plan ? m_tests.Start(*line, *board, *request.plan)
+                                       : line->Send(*board, request.code, request.values);
     if (!error.isEmpty())
         return Refuse(*board, request.id, error);
     m_mqtt.Publish(m_topics.result(*board), ResultJson(request.id, {}), 1, false);

@@ -16,6 +16,7 @@
 
 #include "bridge/BoardWatch.h"
 #include "bridge/BridgeConfig.h"
+#include "bridge/GripTests.h"
 #include "bridge/LineBridge.h"
 #include "mqtt/MqttClient.h"
 #include "mqtt/Topics.h"
@@ -52,6 +53,7 @@ private:
     mqtt::Topics m_topics;
     mqtt::MqttClient m_mqtt;
     std::vector<std::unique_ptr<LineBridge>> m_lines;
+    GripTests m_tests;  // after the lines: a test ends before its line goes
 };
 
 }  // namespace bridge

@@ -5,6 +5,7 @@
 //   varnex/<station>/<board>/state      retained: answering / silent / lost
 //   varnex/<station>/<board>/command    JSON commands to the board
 //   varnex/<station>/<board>/result     what became of each command
+//   varnex/<station>/<board>/test       retained: the board's last grip-test record
 //   varnex/<station>/line/<n>/state     retained: the line for remote use (LineState)
 //   varnex/<station>/line/<n>/rx        the bytes the line received, as they came
 //   varnex/<station>/line/<n>/tx        command frames to put on the line
@@ -40,6 +41,8 @@ public:
     std::optional<int> CommandBoard(const QString& topic) const;
     // The line a line's tx topic names; none for any other topic.
     std::optional<int> TxLine(const QString& topic) const;
+
+    QString test(int board) const { return Board(board, "test"); }
 
 private:
     QString Board(int board, const char* leaf) const
