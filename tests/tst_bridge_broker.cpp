@@ -3,6 +3,7 @@
 // openssl, the bridge as its own process on the simulator's boards, and
 // Mosquitto's own clients subscribing and commanding.
 
+#include "protocol/Commands.h"
 #include "support/BridgeProcess.h"
 #include "support/BrokerProcess.h"
 #include "support/MqttSubscriber.h"
@@ -141,6 +142,7 @@ private slots:
                   "user ops\n"
                   "topic read varnex/#\n"
                   "topic write varnex/+/+/command\n"
+                  "topic write varnex/+/line/+/tx\n"
                   "user viewer\n"
                   "topic read varnex/#\n");
         m_port = FreeLocalPort();
@@ -388,6 +390,11 @@ private slots:
         PublishMqtt(Login("ops"), {"varnex/tst1/2/command", R"({"id":"run4","command":"test","cycles":1000,"speed":1000})"});
         QVERIFY(sub.WaitFor("varnex/tst1/2/result", "\"sent\":true", 5000, second) >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains("board 2: GRAB"), 5000);
+        // A frame from afar other than a stop would cost the test its samples.
+        const std::vector<std::uint8_t> poll = protocol::EncodeCommand(2, protocol::CMD_READ_STATUS, {});
+        PublishMqtt(Login("ops"), {"varnex/tst1/line/1/tx", QByteArray(reinterpret_cast<const char*>(poll.data()), 6)});
+        QVERIFY(sub.WaitFor("varnex/tst1/line/1/result", "running a grip test on board 2: only estop is taken", 5000,
+                            second) >= 0);
         PublishMqtt(Login("ops"), {"varnex/tst1/1/command", R"({"id":"stop1","command":"estop"})"});
         QVERIFY(sub.WaitFor("varnex/tst1/1/result", "\"sent\":true", 5000, second) >= 0);
         const int aborted = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tst1/2/test"; }, 5000, second);

@@ -70,6 +70,7 @@ QString BridgeHelp()
         "  varnex/S/line/N/rx      the bytes the line received, as they came\n"
         "  varnex/S/line/N/tx      one whole command frame a message, for a board of the\n"
         "                          line, checksum right; sent as commands are, or refused\n"
+        "                          (only estop while a grip test runs on the line)\n"
         "  varnex/S/line/N/result  a refused frame: {\"frame\":\"EB 90 ..\",\"sent\":false,\n"
         "                          \"error\":..}\n"
         "\n"

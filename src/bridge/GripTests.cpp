@@ -18,6 +18,15 @@ constexpr int kShutdownWaitMs = griptest::GripTestRun::kStopWaitMs + 400;
 
 GripTests::GripTests(const QString& station, QObject* parent) : QObject(parent), m_station(station) {}
 
+std::optional<int> GripTests::TestedBoard(const LineBridge& line) const
+{
+    for (const BoardGripTest* test : m_running) {
+        if (&test->line() == &line)
+            return test->board();
+    }
+    return std::nullopt;
+}
+
 QString GripTests::Start(LineBridge& line, int board, griptest::GripPlan plan)
 {
     if (m_shutDown)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace bridge {
@@ -33,6 +34,9 @@ public:
     // (briefly) for their stop frames to go out and their records to be
     // kept, and starts no test from now on.
     void Shutdown(const QString& reason);
+
+    // The board whose test runs on `line`, if any.
+    std::optional<int> TestedBoard(const LineBridge& line) const;
 
     // Each board's last record, by board.
     const std::map<int, QByteArray>& records() const { return m_records; }

@@ -4,6 +4,7 @@
 #include "bridge/CommandRequest.h"
 #include "mqtt/LineFrame.h"
 #include "mqtt/LineState.h"
+#include "protocol/Protocol.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -106,7 +107,9 @@ void StationBridge::OnMessage(const QString& topic, const QByteArray& payload, b
 
 // A frame from a remote console or varnexctl goes on the line as the
 // bridge's own commands go: checked, at once or never, an emergency stop
-// ahead of frames waiting for their gap. Only refusals are answered: a
+// ahead of frames waiting for their gap. While a grip test runs on the line
+// only a stop is taken (which ends the test): another frame would cost the
+// test its samples or end it from afar. Only refusals are answered: a
 // console polling from afar would otherwise get a result five times a
 // second.
 void StationBridge::OnLineFrame(int number, const QByteArray& frame, bool retained)
@@ -122,6 +125,8 @@ void StationBridge::OnLineFrame(int number, const QByteArray& frame, bool retain
         error = QStringLiteral("commands are not allowed on this station (commands=false)");
     else if (!read.accepted())
         error = read.error;
+    else if (const auto tested = m_tests.TestedBoard(*line); tested && read.code != protocol::CMD_ESTOP)
+        error = QStringLiteral("line %1 is running a grip test on board %2: only estop is taken").arg(number).arg(*tested);
     else
         error = line->Send(read.address, read.code, read.values);
     if (error.isEmpty())
