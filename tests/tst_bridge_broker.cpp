@@ -8,6 +8,7 @@
 #include "support/BrokerProcess.h"
 #include "support/MqttSubscriber.h"
 #include "support/SimProcess.h"
+#include "support/TextFile.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -46,17 +47,6 @@ void Run(const QString& program, const QStringList& arguments, const QString& di
         qFatal("%s failed: %s", qPrintable(program), process.readAll().constData());
 }
 
-void WriteFile(const QString& path, const QString& text, QFile::Permissions permissions = {})
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text.toUtf8());
-    file.close();
-    if (permissions)
-        file.setPermissions(permissions);
-}
-
 QString NowUtc(qint64 offsetMs = 0)
 {
     return QDateTime::fromMSecsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + offsetMs, Qt::UTC)
@@ -92,7 +82,7 @@ private:
     QString WriteStation(const Station& station)
     {
         const QString pw = m_dir.filePath(station.name + QStringLiteral(".pw"));
-        WriteFile(pw, Password(station.name) + QLatin1Char('\n'), QFile::ReadOwner | QFile::WriteOwner);
+        WriteTextFile(pw, Password(station.name) + QLatin1Char('\n'), QFile::ReadOwner | QFile::WriteOwner);
         QString broker = QStringLiteral("[broker]\nhost=127.0.0.1\nport=%1\nuser=%2\npassword_file=%3\n")
                              .arg(station.tls ? m_tlsPort : m_port)
                              .arg(station.name, pw);
@@ -102,7 +92,7 @@ private:
                             QStringLiteral("[station]\nname=%1\ncommands=%2\n[line1]\nport=%3\nboards=%4\npoll_ms=200\n")
                                 .arg(station.name, station.commands ? "true" : "false", station.simName, station.boards);
         const QString path = m_dir.filePath(station.name + QStringLiteral(".ini"));
-        WriteFile(path, ini);
+        WriteTextFile(path, ini);
         return path;
     }
 
@@ -113,7 +103,7 @@ private:
         Run("openssl", {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                         name + ".key", "-out", name + ".csr", "-subj", subject},
             dir);
-        WriteFile(m_dir.filePath(name + ".ext"), extensions);
+        WriteTextFile(m_dir.filePath(name + ".ext"), extensions);
         Run("openssl", {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
                         "-out", name + ".pem", "-days", "2", "-extfile", name + ".ext"},
             dir);
@@ -134,10 +124,10 @@ private slots:
         // use its own topics only; ops may command any board; viewer reads.
         QStringList users = kStations;
         users << "ops" << "viewer";
-        WriteFile(m_dir.filePath("passwd"), {});
+        WriteTextFile(m_dir.filePath("passwd"), {});
         for (const QString& user : users)
             Run("mosquitto_passwd", {"-b", "passwd", user, Password(user)}, dir);
-        WriteFile(m_dir.filePath("acl"),
+        WriteTextFile(m_dir.filePath("acl"),
                   "pattern readwrite varnex/%u/#\n"
                   "user ops\n"
                   "topic read varnex/#\n"
@@ -148,7 +138,7 @@ private slots:
         m_port = FreeLocalPort();
         m_tlsPort = FreeLocalPort();
         const passwd* me = ::getpwuid(::getuid());
-        WriteFile(m_dir.filePath("mosquitto.conf"),
+        WriteTextFile(m_dir.filePath("mosquitto.conf"),
                   QStringLiteral("user %1\n"
                                  "per_listener_settings false\n"
                                  "allow_anonymous false\n"

@@ -13,6 +13,7 @@
 #include "serial/DevicePath.h"
 #include "serial/PortDiscovery.h"
 #include "serial/PortLocks.h"
+#include "support/CtlProcess.h"
 #include "support/PtyPair.h"
 #include "support/SimProcess.h"
 
@@ -304,28 +305,6 @@ QByteArray FileContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct CtlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CtlRun RunCtl(const QStringList& arguments)
-{
-    QProcess ctl;
-    ctl.start(QStringLiteral(VARNEXCTL_PATH), arguments);
-    CtlRun run;
-    if (!ctl.waitForFinished(15000)) {
-        ctl.kill();
-        ctl.waitForFinished(5000);
-        return run;
-    }
-    run.exitCode = ctl.exitStatus() == QProcess::NormalExit ? ctl.exitCode() : -1;
-    run.out = QString::fromUtf8(ctl.readAllStandardOutput());
-    run.err = QString::fromUtf8(ctl.readAllStandardError());
-    return run;
 }
 
 void RequireLockFolder()

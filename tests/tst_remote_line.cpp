@@ -11,10 +11,12 @@
 #include "serial/CommError.h"
 #include "session/Session.h"
 #include "support/BridgeProcess.h"
+#include "support/CtlProcess.h"
 #include "support/BrokerProcess.h"
 #include "support/MqttSubscriber.h"
 #include "support/RecordingPresenter.h"
 #include "support/SimProcess.h"
+#include "support/TextFile.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -29,37 +31,6 @@
 #include <unistd.h>
 
 #include <memory>
-
-namespace {
-
-void WriteFile(const QString& path, const QString& text, QFile::Permissions permissions = {})
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text.toUtf8());
-    file.close();
-    if (permissions)
-        file.setPermissions(permissions);
-}
-
-struct CtlRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CtlRun RunCtl(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(VARNEXCTL_PATH), arguments);
-    if (!process.waitForFinished(20000))
-        qFatal("varnexctl did not end");
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-}  // namespace
 
 class RemoteLineTest : public QObject {
     Q_OBJECT
@@ -82,7 +53,7 @@ private:
                                 .arg(m_port)
                                 .arg(name, commands ? "true" : "false", sim);
         const QString path = m_dir.filePath(name + QStringLiteral(".ini"));
-        WriteFile(path, ini);
+        WriteTextFile(path, ini);
         return path;
     }
 
@@ -90,9 +61,9 @@ private:
     void WriteLogin(const QString& user, const QString& password)
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("config/varnex"));
-        WriteFile(m_dir.filePath("config/varnex/brokers.ini"),
+        WriteTextFile(m_dir.filePath("config/varnex/brokers.ini"),
                   QStringLiteral("[127.0.0.1]\nuser=%1\npassword_file=%1.pw\n").arg(user));
-        WriteFile(m_dir.filePath("config/varnex/" + user + ".pw"), password + QLatin1Char('\n'),
+        WriteTextFile(m_dir.filePath("config/varnex/" + user + ".pw"), password + QLatin1Char('\n'),
                   QFile::ReadOwner | QFile::WriteOwner);
     }
 
@@ -101,20 +72,20 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         const QString dir = m_dir.path();
-        WriteFile(m_dir.filePath("passwd"), {});
+        WriteTextFile(m_dir.filePath("passwd"), {});
         for (const char* user : {"station", "ops", "viewer"}) {
             QProcess::execute("mosquitto_passwd", {"-b", m_dir.filePath("passwd"), user, QString::fromLatin1(user) + "-pw"});
         }
-        WriteFile(m_dir.filePath("station.pw"), "station-pw\n", QFile::ReadOwner | QFile::WriteOwner);
+        WriteTextFile(m_dir.filePath("station.pw"), "station-pw\n", QFile::ReadOwner | QFile::WriteOwner);
         // The stations' bridges own their topics; ops works lines from afar;
         // viewer only looks.
-        WriteFile(m_dir.filePath("acl"),
+        WriteTextFile(m_dir.filePath("acl"),
                   "user station\ntopic readwrite varnex/#\n"
                   "user ops\ntopic read varnex/#\ntopic write varnex/+/line/+/tx\n"
                   "user viewer\ntopic read varnex/#\n");
         m_port = FreeLocalPort();
         const passwd* me = ::getpwuid(::getuid());
-        WriteFile(m_dir.filePath("mosquitto.conf"),
+        WriteTextFile(m_dir.filePath("mosquitto.conf"),
                   QStringLiteral("user %1\nallow_anonymous false\npassword_file %2/passwd\nacl_file %2/acl\n"
                                  "persistence false\nlog_dest stderr\nlistener %3 127.0.0.1\n")
                       .arg(QString::fromLocal8Bit(me->pw_name), dir)
