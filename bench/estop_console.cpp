@@ -16,7 +16,7 @@
 #include "app/ConsoleAttachments.h"
 #include "console/ControlIds.h"
 #include "console/VarnexDlg.h"
-#include "link/SerialLink.h"
+#include "portlink/PortLink.h"
 #include "session/Session.h"
 #include "trend/TrendWindow.h"
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     QSocketNotifier term(g_termPipe[0], QSocketNotifier::Read);
 
     SilentPresenter presenter;
-    gripper::SerialLink link;
+    gripper::PortLink link;
     gripper::Session session(link);
     console::CMainDlg dlg(session, nullptr, &presenter);
     app::ConsoleAttachments attachments(session, dlg, &presenter);

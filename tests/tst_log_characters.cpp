@@ -48,6 +48,29 @@ class LogCharactersTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Pieces of every size land whole and in order across the log's pieces
+    // of storage: a piece that fills one exactly, one that spans two, one
+    // longer than a whole piece of storage.
+    void textSurvivesItsStorage()
+    {
+        LogText log;
+        QString expected;
+        int next = 0;
+        for (qsizetype size : {qsizetype{1}, qsizetype{65534}, qsizetype{1}, qsizetype{3}, qsizetype{200000}, qsizetype{7}}) {
+            QString piece(size, Qt::Uninitialized);
+            for (QChar& c : piece)
+                c = QChar(u'0' + next++ % 40);
+            log.Append(piece);
+            expected += piece;
+        }
+        log.Append(QChar(u'中'));
+        expected += QChar(u'中');
+        QCOMPARE(log.size(), expected.size());
+        QVERIFY(log.ToString() == expected);
+        QCOMPARE(log.Mid(65530, 12), expected.mid(65530, 12));
+        QCOMPARE(log.at(expected.size() - 1), QChar(u'中'));
+    }
+
     void bytesReadAsChineseText_data()
     {
         QTest::addColumn<QByteArray>("bytes");

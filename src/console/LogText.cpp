@@ -9,16 +9,25 @@ namespace console {
 
 void LogText::Append(QChar c)
 {
-    if ((m_size & kChunkMask) == 0 && static_cast<std::size_t>(m_size >> kChunkBits) == m_chunks.size())
-        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkSize));
-    m_chunks[m_size >> kChunkBits][m_size & kChunkMask] = c.unicode();
-    ++m_size;
+    Append(QStringView(&c, 1));
 }
 
+// Copied a chunk's room at a time. A new chunk is not filled first: every
+// entry is written before it is read.
 void LogText::Append(QStringView piece)
 {
-    for (QChar c : piece)
-        Append(c);
+    const char16_t* from = piece.utf16();
+    qsizetype left = piece.size();
+    while (left > 0) {
+        if ((m_size & kChunkMask) == 0 && static_cast<std::size_t>(m_size >> kChunkBits) == m_chunks.size())
+            m_chunks.push_back(std::unique_ptr<char16_t[]>(new char16_t[kChunkSize]));
+        const qsizetype room = kChunkSize - (m_size & kChunkMask);
+        const qsizetype count = std::min(left, room);
+        std::copy_n(from, count, m_chunks[m_size >> kChunkBits].get() + (m_size & kChunkMask));
+        from += count;
+        left -= count;
+        m_size += count;
+    }
 }
 
 // Gives the text's memory back to the system: the chunks are freed, and the
