@@ -121,11 +121,21 @@ private slots:
 
         // A login that may look but not command: the broker's refusal of
         // the frame is told, not waited out as a silent board.
+        // Every stop of a command that only sends reaches the board, though
+        // the program ends right after sending it.
+        const int stopsBefore = m_sim->output().count("board 2: EMERGENCY STOP");
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(RunCtl({"--port", port, "--board", "2", "estop"}).exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->output().count("board 2: EMERGENCY STOP") - stopsBefore, 10, 5000);
+
+        // A command that only sends counts as sent once the broker took it.
         WriteLogin(QStringLiteral("viewer"), QStringLiteral("viewer-pw"));
-        CtlRun denied = RunCtl({"--port", port, "status"});
+        const CtlRun denied[] = {RunCtl({"--port", port, "status"}), RunCtl({"--port", port, "estop"})};
         WriteLogin(QStringLiteral("ops"), QStringLiteral("ops-pw"));
-        QCOMPARE(denied.exitCode, 5);
-        QVERIFY2(denied.err.contains("refuses this login's frames"), qPrintable(denied.err));
+        for (const CtlRun& run : denied) {
+            QCOMPARE(run.exitCode, 5);
+            QVERIFY2(run.err.contains("refuses this login's frames"), qPrintable(run.err));
+        }
     }
 
     // Every way an opening can fail says why, and shows no password typed

@@ -23,14 +23,23 @@ auto RefusalAsFailure(const gripper::Session& session, Sending send)
 
 }  // namespace
 
+// A frame counts as sent once it has left this program: a command that only
+// sends is done then, and a line that refuses it (a broker's ACL) is told.
 QByteArray CommandContext::SendCommand(std::uint8_t code, const std::vector<int>& values)
 {
-    return RefusalAsFailure(session, [&] { return session.Send(static_cast<std::uint8_t>(request.board), code, values); });
+    return RefusalAsFailure(session, [&] {
+        const QByteArray frame = session.Send(static_cast<std::uint8_t>(request.board), code, values);
+        session.link().WaitUntilSent(kSentWaitMs);
+        return frame;
+    });
 }
 
 void CommandContext::SendFrame(const QByteArray& frame)
 {
-    RefusalAsFailure(session, [&] { session.link().Send(frame); });
+    RefusalAsFailure(session, [&] {
+        session.link().Send(frame);
+        session.link().WaitUntilSent(kSentWaitMs);
+    });
 }
 
 SteadyClock::time_point CommandContext::ReplyDeadline() const

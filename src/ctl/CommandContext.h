@@ -17,6 +17,10 @@
 namespace ctl {
 
 struct CommandContext {
+    // How long a frame may take to leave the program (a remote line's
+    // broker to take it) before it counts as refused.
+    static constexpr int kSentWaitMs = 2000;
+
     const CtlRequest& request;
     gripper::Session& session;
     LineWait& wait;
@@ -25,8 +29,8 @@ struct CommandContext {
 
     // Builds the command frame for the request's board from the protocol's
     // table and sends it: `values` one for each of the command's payload
-    // fields. Returns the frame. Throws Failure(kExitPortLost) when the line
-    // refuses it.
+    // fields, and waits until it has left the program. Returns the frame.
+    // Throws Failure(kExitPortLost) when the line refuses it.
     QByteArray SendCommand(std::uint8_t code, const std::vector<int>& values);
     // Sends a frame as it is (a raw send for firmware work); throws as
     // SendCommand.

@@ -61,6 +61,13 @@ public:
     // lost are not sent.
     virtual void Send(const QByteArray& frame) = 0;
 
+    // Returns once the frames sent so far have left this program for the
+    // line, waiting at most `timeoutMs`: at once where Send writes them
+    // through (a serial port; frames still waiting for their gap are not
+    // waited for). Throws, as Send does, the refusal of one that was not
+    // taken.
+    virtual void WaitUntilSent(int timeoutMs) { Q_UNUSED(timeoutMs); }
+
     // Lists the ports now (PortsListed) and reopens an awaited port that has
     // come back.
     virtual void RefreshPorts() = 0;

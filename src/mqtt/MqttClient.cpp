@@ -97,6 +97,10 @@ void MqttClient::Stop()
     m_reconnect.stop();
     m_keepAlive.stop();
     if (m_connected) {
+        // A connection closed with the broker's answers still unread is
+        // reset rather than ended, and the broker may then drop what it had
+        // not read yet: messages are answered for before the goodbye.
+        WaitForAcknowledgements(kGoodbyeMs);
         mosquitto_disconnect(m_mosq);
         // What waits goes out before the goodbye, in order; a broker that
         // takes nothing for a second is left without it.
@@ -209,6 +213,18 @@ void MqttClient::Log(QtMsgType type, const QString& text) const
         qWarning().noquote() << text;
 }
 
+void MqttClient::WaitForAcknowledgements(int timeoutMs)
+{
+    QElapsedTimer waiting;
+    waiting.start();
+    while (m_connected && !m_awaitingAck.isEmpty() && waiting.elapsed() < timeoutMs) {
+        const int left = static_cast<int>(timeoutMs - waiting.elapsed());
+        if (mosquitto_loop(m_mosq, std::max(1, left), 1) != MOSQ_ERR_SUCCESS)
+            break;
+    }
+    UpdateWriteWatch();
+}
+
 bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qos, bool retain, int expiryS)
 {
     if (!m_connected)
@@ -216,9 +232,12 @@ bool MqttClient::Publish(const QString& topic, const QByteArray& payload, int qo
     mosquitto_property* properties = nullptr;
     if (expiryS > 0)
         mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, static_cast<std::uint32_t>(expiryS));
-    const int rc = mosquitto_publish_v5(m_mosq, nullptr, topic.toUtf8().constData(), static_cast<int>(payload.size()),
+    int mid = 0;
+    const int rc = mosquitto_publish_v5(m_mosq, &mid, topic.toUtf8().constData(), static_cast<int>(payload.size()),
                                         payload.constData(), qos, retain, properties);
     mosquitto_property_free_all(&properties);
+    if (rc == MOSQ_ERR_SUCCESS && qos > 0)
+        m_awaitingAck.insert(mid);
     UpdateWriteWatch();
     return rc == MOSQ_ERR_SUCCESS;
 }
@@ -253,6 +272,8 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_pr
     auto* client = static_cast<MqttClient*>(self);
     const bool was = client->m_connected;
     client->m_connected = false;
+    // A clean start: nothing published before is sent again, nor answered for.
+    client->m_awaitingAck.clear();
     if (client->m_stopping)
         return;
     client->ScheduleReconnect();
@@ -279,11 +300,12 @@ void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* mess
                    retained = message->retain] { emit client->MessageArrived(topic, payload, retained); });
 }
 
-void MqttClient::OnPublish(mosquitto*, void* self, int, int reasonCode, const mosquitto_property*)
+void MqttClient::OnPublish(mosquitto*, void* self, int mid, int reasonCode, const mosquitto_property*)
 {
+    auto* client = static_cast<MqttClient*>(self);
+    client->m_awaitingAck.remove(mid);
     if (reasonCode < MQTT_RC_UNSPECIFIED)
         return;
-    auto* client = static_cast<MqttClient*>(self);
     const QString reason = QString::fromUtf8(mosquitto_reason_string(reasonCode));
     client->Later([client, reason] { emit client->PublishRefused(reason); });
 }

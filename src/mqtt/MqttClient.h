@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
@@ -51,6 +52,13 @@ public:
     // A message with an expiry (MQTT 5) is dropped by the broker when it
     // cannot be delivered within that many seconds.
     bool Publish(const QString& topic, const QByteArray& payload, int qos, bool retain, int expiryS = 0);
+    // True once the broker has answered for every message published with
+    // QoS 1 on this connection (taken or refused).
+    bool allAcknowledged() const { return m_awaitingAck.isEmpty(); }
+    // Reads and writes until the broker has answered for every message
+    // published with QoS 1, at most `timeoutMs`, or the connection is lost.
+    void WaitForAcknowledgements(int timeoutMs);
+
     // A message published retained keeps that flag as it is delivered, also
     // while the subscription stands (MQTT 5's retain as published).
     void Subscribe(const QString& pattern, int qos);
@@ -96,6 +104,7 @@ private:
     bool m_stopping = false;
     bool m_logging = true;
     QString m_refusal;  // why the broker refused the connection being made
+    QSet<int> m_awaitingAck;  // the message ids published with QoS 1 and not yet answered for
 };
 
 }  // namespace mqtt

@@ -29,6 +29,7 @@ public:
     void SetBoardId(std::uint8_t id) override;
 
     void Send(const QByteArray& frame) override { m_active->Send(frame); }
+    void WaitUntilSent(int timeoutMs) override { m_active->WaitUntilSent(timeoutMs); }
     void RefreshPorts() override { m_serial.RefreshPorts(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "portlink/RemoteLogin.h"
 #include "serial/CommError.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -147,6 +148,24 @@ void RemoteLink::Send(const QByteArray& frame)
                                           QStringLiteral("the broker connection was lost")));
     }
     emit BytesSent(frame);
+}
+
+void RemoteLink::WaitUntilSent(int timeoutMs)
+{
+    if (!m_client)
+        return;
+    m_client->WaitForAcknowledgements(timeoutMs);
+    // The broker's answers are handed on from the event loop: a refusal
+    // among them is taken now.
+    QCoreApplication::sendPostedEvents(m_client.get(), QEvent::MetaCall);
+    if (m_denied)
+        throw serial::CommError(serial::CommError::Kind::Refused,
+                                ProblemOf(m_port, serial::PortProblem::Kind::Other, *m_denied));
+    if (!m_client->allAcknowledged()) {
+        throw serial::CommError(serial::CommError::Kind::Refused,
+                                ProblemOf(m_port, serial::PortProblem::Kind::Other,
+                                          QStringLiteral("the broker did not take the frame within %1 ms").arg(timeoutMs)));
+    }
 }
 
 void RemoteLink::OnConnected()

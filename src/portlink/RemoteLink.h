@@ -62,6 +62,9 @@ public:
     // Refused at once, as a line refuses a frame, when the line is lost or
     // the frame is not one the bridge would take (see mqtt::LineFrame).
     void Send(const QByteArray& frame) override;
+    // Until the broker has taken the frames published (or refused one: the
+    // line is then lost for good, and the refusal thrown).
+    void WaitUntilSent(int timeoutMs) override;
     // A remote line is in no list of ports.
     void RefreshPorts() override {}
 
