@@ -138,6 +138,24 @@ private slots:
         }
     }
 
+    // Each reading answers a request of the program's own: the bridge
+    // leaves the board to it meanwhile, so no reply to the bridge's polls is
+    // taken for an answer. (Taken, they came early, between the program's
+    // requests, and left the readings behind the board.) A slow machine
+    // only makes the gaps longer.
+    void watchReadsOneReplyARequest()
+    {
+        const CtlRun watch = RunCtl({"--port", Url("rem1/1"), "--board", "2", "status", "--watch", "--interval", "200",
+                                     "--count", "8", "--format", "csv"});
+        QCOMPARE(watch.exitCode, 0);
+        const QStringList rows = watch.out.trimmed().split('\n');
+        QCOMPARE(rows.size(), 9);  // the header and 8 readings
+        for (int i = 2; i < rows.size(); ++i) {
+            const double gapMs = rows[i].section(',', 1, 1).toDouble() - rows[i - 1].section(',', 1, 1).toDouble();
+            QVERIFY2(gapMs >= 150, qPrintable(watch.out));
+        }
+    }
+
     // Every way an opening can fail says why, and shows no password typed
     // into the name.
     void refusedOpenings_data()

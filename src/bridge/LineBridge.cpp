@@ -36,8 +36,9 @@ std::optional<serial::PortEntry> FindPort(const QString& name)
 }  // namespace
 
 LineBridge::LineBridge(const LineConfig& config, QObject* parent)
-    : QObject(parent), m_config(config), m_session(m_link)
+    : QObject(parent), m_config(config), m_session(m_link), m_remoteUntilMs(config.boards.size(), 0)
 {
+    m_clock.start();
     for (int board : m_config.boards) {
         m_watches.push_back(std::make_unique<BoardWatch>([this, board](BoardState state) {
             emit StateChanged(board, state);
@@ -107,8 +108,16 @@ void LineBridge::PollNextBoard()
 {
     if (m_pollingHeld)
         return;
-    const int board = m_config.boards[m_nextBoard];
-    m_nextBoard = (m_nextBoard + 1) % m_config.boards.size();
+    // The next board in turn that is not worked from afar; none this tick
+    // when all are.
+    const std::size_t count = m_config.boards.size();
+    std::size_t next = m_nextBoard;
+    for (std::size_t tried = 0; tried < count && m_remoteUntilMs[next] > m_clock.elapsed(); ++tried)
+        next = (next + 1) % count;
+    m_nextBoard = (next + 1) % count;
+    if (m_remoteUntilMs[next] > m_clock.elapsed())
+        return;
+    const int board = m_config.boards[next];
     try {
         m_session.Send(static_cast<std::uint8_t>(board), protocol::CMD_READ_STATUS);
     } catch (const serial::CommError&) {
@@ -154,6 +163,15 @@ void LineBridge::SetOpen(bool open)
         return;
     m_open = open;
     emit OpenChanged(open);
+}
+
+QString LineBridge::SendFromAfar(int board, std::uint8_t code, const std::vector<int>& values)
+{
+    for (std::size_t i = 0; i < m_config.boards.size(); ++i) {
+        if (m_config.boards[i] == board)
+            m_remoteUntilMs[i] = m_clock.elapsed() + kRemoteHoldMs;
+    }
+    return Send(board, code, values);
 }
 
 QString LineBridge::Send(int board, std::uint8_t code, const std::vector<int>& values)

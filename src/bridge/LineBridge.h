@@ -10,7 +10,8 @@
 // replies are taken from until the next frame goes out. A board answers
 // within a few milliseconds of its request, well inside the period's share
 // (50 ms for four boards at 200 ms); a reply that comes after the next
-// request has gone out is not taken.
+// request has gone out is not taken. A board worked from afar is left out of
+// the round while it is (see SendFromAfar).
 
 #include "bridge/BoardWatch.h"
 #include "bridge/BridgeConfig.h"
@@ -18,6 +19,7 @@
 #include "protocol/ResponseDecoder.h"
 #include "session/Session.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -46,6 +48,13 @@ public:
     // it (an emergency stop ahead of waiting frames). Returns why it could
     // not be sent; empty when it was.
     QString Send(int board, std::uint8_t code, const std::vector<int>& values);
+
+    // A frame from a console or varnexctl working the line from afar: sent
+    // as Send sends, and `board` left to them for kRemoteHoldMs from now,
+    // the line polling only its other boards meanwhile, so that what comes
+    // back from the board answers their requests alone.
+    QString SendFromAfar(int board, std::uint8_t code, const std::vector<int>& values);
+    static constexpr int kRemoteHoldMs = 1000;
 
     // The line's session, for a grip test run on one of its boards.
     gripper::Session& session() { return m_session; }
@@ -80,6 +89,10 @@ private:
     QTimer m_openRetry;
     QString m_lastOpenProblem;  // said once, not at every retry
     bool m_open = false;
+    // When each board (in config order) is the line's own again to poll:
+    // until then it is worked from afar.
+    std::vector<qint64> m_remoteUntilMs;
+    QElapsedTimer m_clock;
     bool m_pollingHeld = false;
 };
 

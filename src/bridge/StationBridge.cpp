@@ -128,7 +128,7 @@ void StationBridge::OnLineFrame(int number, const QByteArray& frame, bool retain
     else if (const auto tested = m_tests.TestedBoard(*line); tested && read.code != protocol::CMD_ESTOP)
         error = QStringLiteral("line %1 is running a grip test on board %2: only estop is taken").arg(number).arg(*tested);
     else
-        error = line->Send(read.address, read.code, read.values);
+        error = line->SendFromAfar(read.address, read.code, read.values);
     if (error.isEmpty())
         return;
     qWarning().noquote() << QStringLiteral("line %1: frame refused: %2").arg(number).arg(error);
