@@ -40,11 +40,14 @@ bool RemoteLink::Open(const serial::PortEntry& port)
     const std::optional<RemotePortName> name = ReadRemotePortName(port.location, &error);
     if (!name)
         Refuse(port, error);
+    RemoteLogin login;
     try {
-        m_client = std::make_unique<mqtt::MqttClient>(ReadRemoteLogin(*name), QString(), mqtt::Will{});
+        login = ReadRemoteLogin(*name);
+        m_client = std::make_unique<mqtt::MqttClient>(login.broker, QString(), mqtt::Will{});
     } catch (const mqtt::ConfigError& refused) {
         Refuse(port, QString::fromUtf8(refused.what()));
     }
+    m_brokerName = QStringLiteral("%1:%2").arg(login.broker.host).arg(login.broker.port);
     m_client->SetLogging(false);
     m_port = port;
     m_name = *name;
@@ -81,9 +84,9 @@ bool RemoteLink::Open(const serial::PortEntry& port)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     if (!failure.isEmpty())
-        Refuse(port, failure);
+        Refuse(port, QStringLiteral("%1 (%2)").arg(failure, login.source));
     if (!m_connected)
-        Refuse(port, QStringLiteral("broker %1 not reached within %2 s").arg(m_name.host).arg(kOpenWaitMs / 1000));
+        Refuse(port, QStringLiteral("broker %1 not reached within %2 s").arg(m_brokerName).arg(kOpenWaitMs / 1000));
     if (const std::optional<QString> why = Unreachable())
         Refuse(port, *why);
     if (!m_line->commands)

@@ -11,11 +11,13 @@ QString RemoteLoginFile()
            QStringLiteral("/varnex/brokers.ini");
 }
 
-mqtt::BrokerConfig ReadRemoteLogin(const RemotePortName& name)
+RemoteLogin ReadRemoteLogin(const RemotePortName& name)
 {
     const QString path = RemoteLoginFile();
     mqtt::BrokerConfig broker;
+    QString source = QStringLiteral("no login: there is no %1").arg(path);
     if (QFileInfo::exists(path)) {
+        source = QStringLiteral("no login: %1 has no section [%2]").arg(path, name.host);
         const QList<mqtt::IniSection> sections = mqtt::ReadIniFile(path);
         const QString withPort = QStringLiteral("%1:%2").arg(name.host).arg(name.port);
         const mqtt::IniSection* chosen = nullptr;
@@ -31,6 +33,9 @@ mqtt::BrokerConfig ReadRemoteLogin(const RemotePortName& name)
             } catch (const mqtt::ConfigError& error) {
                 throw mqtt::ConfigError(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())).toStdString());
             }
+            source = broker.user.isEmpty()
+                         ? QStringLiteral("no user in [%1] of %2").arg(chosen->name, path)
+                         : QStringLiteral("user %1, from [%2] of %3").arg(broker.user, chosen->name, path);
         }
     }
     broker.host = name.host;
@@ -38,7 +43,7 @@ mqtt::BrokerConfig ReadRemoteLogin(const RemotePortName& name)
         broker.port = name.port;
     else if (broker.port == 0)
         broker.port = broker.caFile.isEmpty() ? 1883 : 8883;
-    return broker;
+    return {broker, source};
 }
 
 }  // namespace gripper

@@ -20,8 +20,15 @@ namespace gripper {
 // The file read for logins.
 QString RemoteLoginFile();
 
+struct RemoteLogin {
+    mqtt::BrokerConfig broker;
+    // Where the login came from, for a refusal to name: "user ops, from
+    // [broker.plant] of ~/.config/varnex/brokers.ini", or that there was none.
+    QString source;
+};
+
 // The broker settings for `name`; throws mqtt::ConfigError naming the file
 // and line of what is wrong.
-mqtt::BrokerConfig ReadRemoteLogin(const RemotePortName& name);
+RemoteLogin ReadRemoteLogin(const RemotePortName& name);
 
 }  // namespace gripper

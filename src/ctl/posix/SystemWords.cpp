@@ -10,8 +10,9 @@ const char* PortsCommandHelp()
 
 QString PortOptionHelp()
 {
-    return QStringLiteral("the port: a listed name (ttyUSB0, SIM1), a path, or a /dev/serial/by-id path; may be "
-                          "left out when exactly one port is listed");
+    return QStringLiteral("the port: a listed name (ttyUSB0, SIM1), a path, a /dev/serial/by-id path, or a line "
+                          "a varnex-bridge serves, mqtt://HOST[:PORT]/STATION/N (its login from "
+                          "~/.config/varnex/brokers.ini); may be left out when exactly one port is listed");
 }
 
 QString PortNotOpenedHelp()
@@ -24,6 +25,8 @@ QString HelpExamples()
 {
     return QStringLiteral(
         "  varnexctl status --port ttyUSB0\n"
+        "\n"
+        "  varnexctl status --port mqtt://broker.plant/st1/1 --board 2\n"
         "\n"
         "  varnexctl status --watch --interval 100 --count 600 --format csv > grip.csv\n"
         "\n"
