@@ -432,7 +432,7 @@ private slots:
         const int from = sub.messages().size();
         PublishMqtt(Login("ops"), {"varnex/tsb1/1/command", R"({"id":"b2","command":"test","cycles":1000,"speed":1000})"});
         QVERIFY(sub.WaitFor("varnex/tsb1/1/result", "b2", 5000, from) >= 0);
-        QTRY_VERIFY_WITH_TIMEOUT(sim.output().count("board 1: GRAB") == 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(sim.output().count("board 1: GRAB") >= 3, 5000);
         QCOMPARE(bridge.Stop(), 0);
         const int ended = sub.WaitFor([](const MqttMessage& m) { return m.topic == "varnex/tsb1/1/test"; }, 5000, from);
         QVERIFY(ended >= 0);

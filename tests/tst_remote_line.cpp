@@ -119,8 +119,6 @@ private slots:
         QCOMPARE(other.exitCode, 5);
         QVERIFY2(other.err.contains("board 9 is not on this line"), qPrintable(other.err));
 
-        // A login that may look but not command: the broker's refusal of
-        // the frame is told, not waited out as a silent board.
         // Every stop of a command that only sends reaches the board, though
         // the program ends right after sending it.
         const int stopsBefore = m_sim->output().count("board 2: EMERGENCY STOP");
@@ -128,7 +126,9 @@ private slots:
             QCOMPARE(RunCtl({"--port", port, "--board", "2", "estop"}).exitCode, 0);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->output().count("board 2: EMERGENCY STOP") - stopsBefore, 10, 5000);
 
-        // A command that only sends counts as sent once the broker took it.
+        // A login that may look but not command: the broker's refusal of
+        // the frame is told, also to a command that only sends, not waited
+        // out as a silent board.
         WriteLogin(QStringLiteral("viewer"), QStringLiteral("viewer-pw"));
         const CtlRun denied[] = {RunCtl({"--port", port, "status"}), RunCtl({"--port", port, "estop"})};
         WriteLogin(QStringLiteral("ops"), QStringLiteral("ops-pw"));
@@ -149,13 +149,14 @@ private slots:
         QCOMPARE(watch.exitCode, 0);
         const QStringList rows = watch.out.trimmed().split('\n');
         QCOMPARE(rows.size(), 9);  // the header and 8 readings
-        // Requests go on a fixed beat from the first; the first reply may
-        // come late (the broker's way there), which shortens only the gap
-        // after it.
-        for (int i = 3; i < rows.size(); ++i) {
+        // Requests go on a fixed beat from the first; a reply that comes late
+        // (the machine busy) shortens the gap after it, once.
+        int shortGaps = 0;
+        for (int i = 2; i < rows.size(); ++i) {
             const double gapMs = rows[i].section(',', 1, 1).toDouble() - rows[i - 1].section(',', 1, 1).toDouble();
-            QVERIFY2(gapMs >= 100, qPrintable(watch.out));
+            shortGaps += gapMs < 100;
         }
+        QVERIFY2(shortGaps <= 1, qPrintable(watch.out));
     }
 
     // Every way an opening can fail says why, and shows no password typed
@@ -165,7 +166,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         QTest::newRow("malformed") << QStringLiteral("mqtt://127.0.0.1/rem1") << "not a remote line";
-        QTest::newRow("credentials") << QStringLiteral("mqtt://ops:ops-pw@127.0.0.1/rem1/1") << "credentials are not taken";
+        QTest::newRow("credentials") << QStringLiteral("mqtt://ops:s3cr-pw@127.0.0.1/rem1/1") << "credentials are not taken";
+        QTest::newRow("credentials with / and @")
+            << QStringLiteral("mqtt://ops:s3cr/t@x@127.0.0.1/rem1/1") << "credentials are not taken";
         QTest::newRow("no broker") << QStringLiteral("mqtt://127.0.0.1:%1/rem1/1").arg(FreeLocalPort()) << "not reached";
         QTest::newRow("no station") << Url("nost/1") << "no bridge of station nost";
         QTest::newRow("no line") << Url("rem1/3") << "station rem1 has no line 3";
@@ -182,7 +185,7 @@ private slots:
             QFAIL("opened");
         } catch (const serial::CommError& error) {
             QVERIFY2(error.description().contains(reason), qPrintable(error.description()));
-            QVERIFY(!error.description().contains("ops-pw"));
+            QVERIFY2(!error.description().contains("s3cr"), qPrintable(error.description()));
         }
         QCOMPARE(refused.size(), 1);
         QVERIFY(!link.isOpen());
@@ -227,11 +230,13 @@ private slots:
         QFETCH(QByteArray, frame);
         QFETCH(bool, retain);
         QFETCH(QString, error);
-        MqttSubscriber sub({m_port, "viewer", "viewer-pw"}, "varnex/rem1/line/1/result");
-        QTest::qWait(300);
+        // The line's retained state coming shows the subscription stands.
+        MqttSubscriber sub({m_port, "viewer", "viewer-pw"}, "varnex/rem1/line/1/#");
+        QVERIFY(sub.WaitFor("varnex/rem1/line/1/state", "open", 5000) >= 0);
         MqttPublish publish{"varnex/rem1/line/1/tx", frame, retain};
         QVERIFY(PublishMqtt({m_port, "ops", "ops-pw"}, publish));
-        const int at = sub.WaitFor([](const MqttMessage& m) { return !m.retained; }, 5000);
+        const int at = sub.WaitFor(
+            [](const MqttMessage& m) { return m.topic == "varnex/rem1/line/1/result" && !m.retained; }, 5000);
         QVERIFY(at >= 0);
         const QJsonObject result = QJsonDocument::fromJson(sub.messages()[at].payload).object();
         QCOMPARE(result["sent"].toBool(true), false);

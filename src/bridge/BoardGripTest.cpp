@@ -45,7 +45,16 @@ BoardGripTest::BoardGripTest(LineBridge& line, int board, const griptest::GripPl
 
 BoardGripTest::~BoardGripTest()
 {
-    m_line.HoldPolling(false);
+    ReleasePolling();
+}
+
+// Once only: a test that ended and waits to be deleted must not release the
+// hold a newer test on the line has taken.
+void BoardGripTest::ReleasePolling()
+{
+    if (m_holdingPolling)
+        m_line.HoldPolling(false);
+    m_holdingPolling = false;
 }
 
 QString BoardGripTest::Start()
@@ -54,6 +63,7 @@ QString BoardGripTest::Start()
         return QStringLiteral("no folder for the grip test's record: %1").arg(m_folder.errorString());
     m_run.SetReportFolder(m_folder.path());
     m_line.HoldPolling(true);
+    m_holdingPolling = true;
     m_run.Start();
     if (!m_run.running()) {
         const std::vector<std::string>& reasons = m_run.verdict().reasons;
@@ -66,7 +76,7 @@ QString BoardGripTest::Start()
 
 void BoardGripTest::OnFinished(const griptest::Verdict& verdict)
 {
-    m_line.HoldPolling(false);
+    ReleasePolling();
     QString reasons;
     for (const std::string& reason : verdict.reasons)
         reasons += QStringLiteral("; ") + QString::fromStdString(reason);

@@ -50,9 +50,11 @@ signals:
 
 private:
     void OnFinished(const griptest::Verdict& verdict);
+    void ReleasePolling();
 
     LineBridge& m_line;
     int m_board;
+    bool m_holdingPolling = false;
     QTemporaryDir m_folder;
     griptest::GripTestRun m_run;
 };

@@ -36,35 +36,17 @@ const char* OrNull(const QByteArray& bytes)
 }  // namespace
 
 MqttClient::MqttClient(const BrokerConfig& broker, const QString& clientId, const Will& will, QObject* parent)
-    : QObject(parent), m_broker(broker)
+    : QObject(parent), m_broker(broker), m_clientId(clientId), m_will(will)
 {
     static MosquittoLibrary library;
-    m_mosq = mosquitto_new(OrNull(Utf8OrNull(clientId)), true, this);
+    m_mosq = mosquitto_new(OrNull(Utf8OrNull(m_clientId)), true, this);
     if (!m_mosq)
         throw ConfigError("libmosquitto could not make a client");
-    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-    mosquitto_connect_v5_callback_set(m_mosq, &MqttClient::OnConnect);
-    mosquitto_disconnect_v5_callback_set(m_mosq, &MqttClient::OnDisconnect);
-    mosquitto_message_v5_callback_set(m_mosq, &MqttClient::OnMessage);
-    mosquitto_publish_v5_callback_set(m_mosq, &MqttClient::OnPublish);
-    if (!broker.user.isEmpty()) {
-        mosquitto_username_pw_set(m_mosq, broker.user.toUtf8().constData(),
-                                  OrNull(Utf8OrNull(broker.password)));
-    }
-    if (!broker.caFile.isEmpty()) {
-        const QByteArray ca = broker.caFile.toUtf8();
-        const QByteArray cert = Utf8OrNull(broker.certFile);
-        const QByteArray key = Utf8OrNull(broker.keyFile);
-        const int rc = mosquitto_tls_set(m_mosq, ca.constData(), nullptr, OrNull(cert), OrNull(key), nullptr);
-        if (rc != MOSQ_ERR_SUCCESS)
-            throw ConfigError(QStringLiteral("TLS files not usable (ca, cert, key): %1")
-                                  .arg(QString::fromUtf8(mosquitto_strerror(rc)))
-                                  .toStdString());
-    }
-    if (!will.topic.isEmpty()) {
-        const QByteArray willTopic = will.topic.toUtf8();
-        mosquitto_will_set_v5(m_mosq, willTopic.constData(), static_cast<int>(will.payload.size()),
-                              will.payload.constData(), 1, true, nullptr);
+    try {
+        Configure();
+    } catch (const ConfigError&) {
+        mosquitto_destroy(m_mosq);
+        throw;
     }
 
     m_keepAlive.setInterval(1000);
@@ -82,6 +64,34 @@ MqttClient::~MqttClient()
     m_readNotifier.reset();
     m_writeNotifier.reset();
     mosquitto_destroy(m_mosq);
+}
+
+void MqttClient::Configure()
+{
+    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(m_mosq, &MqttClient::OnConnect);
+    mosquitto_disconnect_v5_callback_set(m_mosq, &MqttClient::OnDisconnect);
+    mosquitto_message_v5_callback_set(m_mosq, &MqttClient::OnMessage);
+    mosquitto_publish_v5_callback_set(m_mosq, &MqttClient::OnPublish);
+    if (!m_broker.user.isEmpty()) {
+        mosquitto_username_pw_set(m_mosq, m_broker.user.toUtf8().constData(),
+                                  OrNull(Utf8OrNull(m_broker.password)));
+    }
+    if (!m_broker.caFile.isEmpty()) {
+        const QByteArray ca = m_broker.caFile.toUtf8();
+        const QByteArray cert = Utf8OrNull(m_broker.certFile);
+        const QByteArray key = Utf8OrNull(m_broker.keyFile);
+        const int rc = mosquitto_tls_set(m_mosq, ca.constData(), nullptr, OrNull(cert), OrNull(key), nullptr);
+        if (rc != MOSQ_ERR_SUCCESS)
+            throw ConfigError(QStringLiteral("TLS files not usable (ca, cert, key): %1")
+                                  .arg(QString::fromUtf8(mosquitto_strerror(rc)))
+                                  .toStdString());
+    }
+    if (!m_will.topic.isEmpty()) {
+        const QByteArray willTopic = m_will.topic.toUtf8();
+        mosquitto_will_set_v5(m_mosq, willTopic.constData(), static_cast<int>(m_will.payload.size()),
+                              m_will.payload.constData(), 1, true, nullptr);
+    }
 }
 
 void MqttClient::Start()
@@ -116,13 +126,29 @@ void MqttClient::Stop()
 
 void MqttClient::Connect()
 {
+    // Each connection starts from nothing. libmosquitto would send messages
+    // the last connection had not had answered again: a command would reach
+    // its board seconds late, after the outage.
+    if (m_triedBefore) {
+        mosquitto_reinitialise(m_mosq, OrNull(Utf8OrNull(m_clientId)), true, this);
+        try {
+            Configure();
+        } catch (const ConfigError& error) {
+            Log(QtWarningMsg, QString::fromUtf8(error.what()));
+            ScheduleReconnect();
+            emit ConnectFailed(QString::fromUtf8(error.what()));
+            return;
+        }
+    }
+    m_triedBefore = true;
     const int rc = mosquitto_connect_bind_async(m_mosq, m_broker.host.toUtf8().constData(), m_broker.port,
                                                 m_broker.keepAliveS, nullptr);
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq) < 0) {
         const QString reason = QStringLiteral("broker %1:%2 not reached: %3")
                                    .arg(m_broker.host)
                                    .arg(m_broker.port)
-                                   .arg(QString::fromUtf8(mosquitto_strerror(rc)));
+                                   .arg(rc == MOSQ_ERR_SUCCESS ? QStringLiteral("no connection was made")
+                                                               : QString::fromUtf8(mosquitto_strerror(rc)));
         if (m_failures == 0)
             Log(QtWarningMsg, reason);
         ScheduleReconnect();
@@ -272,7 +298,9 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_pr
     auto* client = static_cast<MqttClient*>(self);
     const bool was = client->m_connected;
     client->m_connected = false;
-    // A clean start: nothing published before is sent again, nor answered for.
+    // What was not answered for is gone with the connection (see Connect).
+    if (!client->m_awaitingAck.isEmpty())
+        client->m_answersLost = true;
     client->m_awaitingAck.clear();
     if (client->m_stopping)
         return;

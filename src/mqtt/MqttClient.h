@@ -4,7 +4,8 @@
 // the connection alive, and a connection that fails or is lost is tried
 // again after 1, 2, 4 and then every 8 seconds, so a broker that comes back
 // is joined again within 10 seconds. MQTT 5 with a clean start: the broker
-// keeps nothing for the bridge while it is away. The last will is published
+// keeps nothing for the bridge while it is away, and a new connection sends
+// nothing that was published on the one before. The last will is published
 // by the broker when the connection ends without a goodbye.
 
 #include "mqtt/BrokerConfig.h"
@@ -55,6 +56,10 @@ public:
     // True once the broker has answered for every message published with
     // QoS 1 on this connection (taken or refused).
     bool allAcknowledged() const { return m_awaitingAck.isEmpty(); }
+    // A connection ended with messages not answered for (they are not sent
+    // again); true until taken back with ForgetLostAnswers.
+    bool answersLost() const { return m_answersLost; }
+    void ForgetLostAnswers() { m_answersLost = false; }
     // Reads and writes until the broker has answered for every message
     // published with QoS 1, at most `timeoutMs`, or the connection is lost.
     void WaitForAcknowledgements(int timeoutMs);
@@ -82,6 +87,9 @@ private:
     static void OnMessage(mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*);
     static void OnPublish(mosquitto*, void* self, int mid, int reasonCode, const mosquitto_property*);
 
+    // Sets the handle up: protocol, callbacks, login, TLS, last will.
+    // Throws ConfigError when the TLS files cannot be used.
+    void Configure();
     void Connect();
     void WatchSocket();
     void DropSocket();
@@ -94,6 +102,10 @@ private:
     void Later(Report report);
 
     BrokerConfig m_broker;
+    QString m_clientId;
+    Will m_will;
+    bool m_triedBefore = false;  // a connection was tried: the next starts from nothing
+    bool m_answersLost = false;
     mosquitto* m_mosq = nullptr;
     std::unique_ptr<QSocketNotifier> m_readNotifier;
     std::unique_ptr<QSocketNotifier> m_writeNotifier;

@@ -40,7 +40,7 @@ Link& PortLink::LinkFor(const serial::PortEntry& port)
         m_remote = MakeRemoteLink();
         if (!m_remote) {
             serial::PortProblem problem;
-            problem.device = port.name;
+            problem.device = WithoutCredentials(port.name);
             problem.reason = QStringLiteral("this build cannot open remote lines (mqtt://)");
             emit Refused(problem);
             throw serial::CommError(serial::CommError::Kind::Refused, problem);

@@ -128,7 +128,8 @@ QString RemoteLink::openDevice() const
 
 std::optional<serial::PortEntry> RemoteLink::awaitedPort() const
 {
-    if (!m_lost)
+    // A line the broker refuses this login's frames for is not awaited.
+    if (!m_lost || m_denied)
         return std::nullopt;
     return m_port;
 }
@@ -137,8 +138,9 @@ void RemoteLink::Send(const QByteArray& frame)
 {
     if (!m_reported)
         throw serial::CommError(serial::CommError::Kind::Refused, QStringLiteral("Operation valid only when the port is open"));
+    // As a serial port's loss: told once, by Lost, not at every frame.
     if (m_lost)
-        throw serial::CommError(serial::CommError::Kind::Refused, *m_lost);
+        throw serial::CommError(serial::CommError::Kind::PortLost, *m_lost);
     const mqtt::LineFrame read = mqtt::ReadLineFrame(frame, m_line->boards);
     if (!read.accepted()) {
         throw serial::CommError(serial::CommError::Kind::Refused,
@@ -159,8 +161,16 @@ void RemoteLink::WaitUntilSent(int timeoutMs)
         return;
     m_client->WaitForAcknowledgements(timeoutMs);
     // The broker's answers are handed on from the event loop: a refusal
-    // among them is taken now.
+    // among them is taken now. A listener may close the link meanwhile.
     QCoreApplication::sendPostedEvents(m_client.get(), QEvent::MetaCall);
+    if (!m_client)
+        throw serial::CommError(serial::CommError::Kind::Refused, QStringLiteral("Operation valid only when the port is open"));
+    if (m_client->answersLost()) {
+        m_client->ForgetLostAnswers();
+        throw serial::CommError(serial::CommError::Kind::PortLost,
+                                ProblemOf(m_port, serial::PortProblem::Kind::Lost,
+                                          QStringLiteral("the broker connection was lost before the broker took the frame")));
+    }
     if (m_denied)
         throw serial::CommError(serial::CommError::Kind::Refused,
                                 ProblemOf(m_port, serial::PortProblem::Kind::Other, *m_denied));

@@ -15,13 +15,14 @@ bool NamesRemotePort(const QString& text)
     return text.trimmed().startsWith(kScheme, Qt::CaseInsensitive);
 }
 
+// No part of a well-formed name holds an '@', and a password may hold '/'
+// and '@' itself: all up to the last '@' goes.
 QString WithoutCredentials(const QString& text)
 {
     const QString trimmed = text.trimmed();
     const qsizetype authority = trimmed.indexOf(QStringLiteral("://"));
-    const qsizetype at = trimmed.indexOf(QLatin1Char('@'));
-    const qsizetype slash = trimmed.indexOf(QLatin1Char('/'), authority + 3);
-    if (authority < 0 || at < 0 || (slash >= 0 && at > slash))
+    const qsizetype at = trimmed.lastIndexOf(QLatin1Char('@'));
+    if (authority < 0 || at < authority)
         return trimmed;
     return trimmed.left(authority + 3) + QStringLiteral("…") + trimmed.mid(at);
 }

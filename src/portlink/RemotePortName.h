@@ -21,8 +21,8 @@ struct RemotePortName {
 // not.
 bool NamesRemotePort(const QString& text);
 
-// The name as it may be shown: whatever stands before an '@' in the host
-// part (a user and password someone typed there) left out as "…".
+// The name as it may be shown: whatever stands between "://" and the last
+// '@' (a user and password someone typed there) left out as "…".
 QString WithoutCredentials(const QString& text);
 
 // The remote line `text` names; none, with what is wrong in `error`, for a
