@@ -274,6 +274,29 @@ private slots:
         QCOMPARE(dlg.GetDlgItemText(console::IDC_OPEN_PORT), QStringLiteral("打开串口"));
     }
 
+    // A frame sent as the broker hangs and then dies is gone with that
+    // connection: it is never sent again once the line is back, seconds
+    // late.
+    void frameNeverSentLateAfterAnOutage()
+    {
+        gripper::PortLink link;
+        const QString name = Url("rem1/1");
+        link.Open({name, name});
+        QSignalSpy back(&link, &gripper::Link::Back);
+        m_broker->Freeze();
+        const std::vector<std::uint8_t> grab = protocol::EncodeCommand(1, protocol::CMD_GRAB, {777, 111});
+        const QByteArray frame(reinterpret_cast<const char*>(grab.data()), static_cast<qsizetype>(grab.size()));
+        link.Send(frame);
+        m_broker->Kill();
+        m_broker->Start();
+        MqttSubscriber tx({m_port, "viewer", "viewer-pw"}, "varnex/rem1/line/1/tx");
+        QVERIFY(back.wait(15000));
+        QTest::qWait(1000);
+        for (const MqttMessage& m : tx.messages())
+            QVERIFY(m.payload != frame);
+        QVERIFY(!m_sim->output().contains("GRAB speed 777 force 111"));
+    }
+
     void cleanupTestCase()
     {
         m_bridge.reset();

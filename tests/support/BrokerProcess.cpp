@@ -1,5 +1,7 @@
 #include "support/BrokerProcess.h"
 
+#include <signal.h>
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -59,6 +61,11 @@ void BrokerProcess::Kill()
     m_process.kill();
     m_process.waitForFinished(5000);
     output();
+}
+
+void BrokerProcess::Freeze()
+{
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
 }
 
 void BrokerProcess::Start()

@@ -16,6 +16,9 @@ public:
 
     // Kills it outright (SIGKILL), as a broker that crashed.
     void Kill();
+    // Stops it (SIGSTOP) without closing anything: connections stand, and
+    // nothing sent to it is read, as a broker whose machine hangs.
+    void Freeze();
     // Starts it again on the same file.
     void Start();
     QString output();
