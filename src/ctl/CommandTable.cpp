@@ -34,7 +34,7 @@ const std::vector<CommandSpec>& CommandSpecs()
          "set the opening limits --max and --min and check that the board echoes them"},
         {Command::ReadOpening, "read-opening", "", "print the opening limits MAX and MIN"},
         {Command::Save, "save", "", "store the parameters on the board"},
-        {Command::EStop, "estop", "", "emergency stop: sent at once, before anything else, waiting for nothing"},
+        {Command::EStop, "estop", "", "emergency stop: sent at once, before anything else, waiting for no reply"},
         {Command::Zero, "zero", "", "zero-position calibration"},
         {Command::Send, "send", "HEX...",
          "send a raw command body (address, LEN, code, payload), each byte as two hexadecimal digits, one or "

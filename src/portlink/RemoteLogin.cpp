@@ -28,6 +28,15 @@ RemoteLogin ReadRemoteLogin(const RemotePortName& name)
                 chosen = &section;
         }
         if (chosen) {
+            for (const mqtt::IniEntry& entry : chosen->entries) {
+                if (entry.key == QLatin1String("host"))
+                    throw mqtt::ConfigError(QStringLiteral("%1: line %2: [%3] takes no host: the section's name is the "
+                                                           "host, as the port name writes it")
+                                                .arg(path)
+                                                .arg(entry.line)
+                                                .arg(chosen->name)
+                                                .toStdString());
+            }
             try {
                 broker = mqtt::ReadBrokerSection(*chosen, QFileInfo(path).absolutePath());
             } catch (const mqtt::ConfigError& error) {
