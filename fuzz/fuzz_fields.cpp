@@ -2,11 +2,13 @@
 // the C library's strtoll reads them, clamped to 32 bits; text without
 // full-width characters passes the field-text normaliser unchanged; the port field
 // never names anything but an absolute path free of control characters, and
-// a plain name only ever a device under /dev.
+// a plain name only ever a device under /dev (no simulator being published).
 
 #include "protocol/FieldNumber.h"
 #include "protocol/FieldText.h"
 #include "serial/PortName.h"
+
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <climits>
@@ -33,6 +35,18 @@ std::int32_t Reference(const std::string& text)
 }
 
 }  // namespace
+
+// The ports folder is a private empty one: a simulator the user runs
+// publishes its name there, and the port field rightly finds it under any
+// name the fuzzer happens to try.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    static QTemporaryDir runtime;
+    if (!runtime.isValid())
+        std::abort();
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
