@@ -144,11 +144,9 @@ void MqttClient::Connect()
     const int rc = mosquitto_connect_bind_async(m_mosq, m_broker.host.toUtf8().constData(), m_broker.port,
                                                 m_broker.keepAliveS, nullptr);
     if (rc != MOSQ_ERR_SUCCESS || mosquitto_socket(m_mosq) < 0) {
-        const QString reason = QStringLiteral("broker %1:%2 not reached: %3")
-                                   .arg(m_broker.host)
-                                   .arg(m_broker.port)
-                                   .arg(rc == MOSQ_ERR_SUCCESS ? QStringLiteral("no connection was made")
-                                                               : QString::fromUtf8(mosquitto_strerror(rc)));
+        const QString reason = AboutBroker(QStringLiteral("not reached: %1")
+                                               .arg(rc == MOSQ_ERR_SUCCESS ? QStringLiteral("no connection was made")
+                                                                           : QString::fromUtf8(mosquitto_strerror(rc))));
         if (m_failures == 0)
             Log(QtWarningMsg, reason);
         ScheduleReconnect();
@@ -229,6 +227,11 @@ void MqttClient::Later(Report report)
     QMetaObject::invokeMethod(this, std::move(report), Qt::QueuedConnection);
 }
 
+QString MqttClient::AboutBroker(const QString& what) const
+{
+    return QStringLiteral("broker %1:%2 %3").arg(m_broker.host).arg(m_broker.port).arg(what);
+}
+
 void MqttClient::Log(QtMsgType type, const QString& text) const
 {
     if (!m_logging)
@@ -279,10 +282,8 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc, int, const mosquitto_
 {
     auto* client = static_cast<MqttClient*>(self);
     if (rc != 0) {
-        const QString reason = QStringLiteral("broker %1:%2 refused the connection: %3")
-                                   .arg(client->m_broker.host)
-                                   .arg(client->m_broker.port)
-                                   .arg(QString::fromUtf8(mosquitto_reason_string(rc)));
+        const QString reason = client->AboutBroker(
+            QStringLiteral("refused the connection: %1").arg(QString::fromUtf8(mosquitto_reason_string(rc))));
         client->Log(QtWarningMsg, reason);
         client->m_refusal = reason;
         return;  // the broker closes the connection; OnDisconnect plans the next try
@@ -311,11 +312,10 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_pr
         client->Later([client] { emit client->Disconnected(); });
         return;
     }
-    const QString reason = client->m_refusal.isEmpty() ? QStringLiteral("broker %1:%2 not reached: %3")
-                                                             .arg(client->m_broker.host)
-                                                             .arg(client->m_broker.port)
-                                                             .arg(QString::fromUtf8(mosquitto_strerror(rc)))
-                                                       : client->m_refusal;
+    const QString reason = client->m_refusal.isEmpty()
+                               ? client->AboutBroker(
+                                     QStringLiteral("not reached: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))))
+                               : client->m_refusal;
     client->m_refusal.clear();
     client->Later([client, reason] { emit client->ConnectFailed(reason); });
 }

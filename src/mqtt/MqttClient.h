@@ -97,6 +97,8 @@ private:
     void UpdateWriteWatch();
     void OnReadable();
     void OnWritable();
+    // "broker host:port <what>", as every report of the connection begins.
+    QString AboutBroker(const QString& what) const;
     void Log(QtMsgType type, const QString& text) const;
     template <typename Report>
     void Later(Report report);

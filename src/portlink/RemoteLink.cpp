@@ -14,6 +14,7 @@ namespace gripper {
 namespace {
 
 const QByteArray kOnline = QByteArrayLiteral("online");
+const QString kNotOpen = QStringLiteral("Operation valid only when the port is open");
 
 serial::PortProblem ProblemOf(const serial::PortEntry& port, serial::PortProblem::Kind kind, const QString& reason)
 {
@@ -47,7 +48,6 @@ bool RemoteLink::Open(const serial::PortEntry& port)
     } catch (const mqtt::ConfigError& refused) {
         Refuse(port, QString::fromUtf8(refused.what()));
     }
-    m_brokerName = QStringLiteral("%1:%2").arg(login.broker.host).arg(login.broker.port);
     m_client->SetLogging(false);
     m_port = port;
     m_name = *name;
@@ -86,7 +86,10 @@ bool RemoteLink::Open(const serial::PortEntry& port)
     if (!failure.isEmpty())
         Refuse(port, QStringLiteral("%1 (%2)").arg(failure, login.source));
     if (!m_connected)
-        Refuse(port, QStringLiteral("broker %1 not reached within %2 s").arg(m_brokerName).arg(kOpenWaitMs / 1000));
+        Refuse(port, QStringLiteral("broker %1:%2 not reached within %3 s")
+                         .arg(login.broker.host)
+                         .arg(login.broker.port)
+                         .arg(kOpenWaitMs / 1000));
     if (const std::optional<QString> why = Unreachable())
         Refuse(port, *why);
     if (!m_line->commands)
@@ -137,7 +140,7 @@ std::optional<serial::PortEntry> RemoteLink::awaitedPort() const
 void RemoteLink::Send(const QByteArray& frame)
 {
     if (!m_reported)
-        throw serial::CommError(serial::CommError::Kind::Refused, QStringLiteral("Operation valid only when the port is open"));
+        throw serial::CommError(serial::CommError::Kind::Refused, kNotOpen);
     // As a serial port's loss: told once, by Lost, not at every frame.
     if (m_lost)
         throw serial::CommError(serial::CommError::Kind::PortLost, *m_lost);
@@ -164,7 +167,7 @@ void RemoteLink::WaitUntilSent(int timeoutMs)
     // among them is taken now. A listener may close the link meanwhile.
     QCoreApplication::sendPostedEvents(m_client.get(), QEvent::MetaCall);
     if (!m_client)
-        throw serial::CommError(serial::CommError::Kind::Refused, QStringLiteral("Operation valid only when the port is open"));
+        throw serial::CommError(serial::CommError::Kind::Refused, kNotOpen);
     if (m_client->answersLost()) {
         m_client->ForgetLostAnswers();
         throw serial::CommError(serial::CommError::Kind::PortLost,

@@ -82,7 +82,6 @@ private:
     std::unique_ptr<mqtt::MqttClient> m_client;
     serial::PortEntry m_port;
     RemotePortName m_name;
-    QString m_brokerName;  // host:port
     std::optional<mqtt::Topics> m_topics;
     bool m_connected = false;
     std::optional<bool> m_stationOnline;  // none until its retained state came
